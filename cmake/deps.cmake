@@ -1,0 +1,26 @@
+# Dependencies prepared by ./nimbex setup from Debian sources (see scripts/setup.sh).
+set(_src "${NIMBEX_DEPS}/src")
+
+# libcurl: static, Schannel, HTTP(S) only; one prefix per architecture.
+find_package(CURL CONFIG REQUIRED PATHS "${NIMBEX_DEPS}/curl-${NIMBEX_ARCH}" NO_DEFAULT_PATH)
+
+find_package(ZLIB REQUIRED)
+
+# minizip from zlib's contrib folder.
+set(_mz "${_src}/zlib/tree/contrib/minizip")
+add_library(minizip STATIC ${_mz}/ioapi.c ${_mz}/unzip.c ${_mz}/zip.c ${_mz}/iowin32.c)
+target_include_directories(minizip SYSTEM PUBLIC ${_mz})
+target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
+target_compile_options(minizip PRIVATE -w)
+
+# pugixml.
+add_library(pugixml STATIC "${_src}/pugixml/tree/src/pugixml.cpp")
+target_include_directories(pugixml SYSTEM PUBLIC "${_src}/pugixml/tree/src")
+target_compile_options(pugixml PRIVATE -w)
+
+# GoogleTest/GoogleMock, only where the tests run.
+if(NIMBEX_ARCH STREQUAL "win64")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory("${_src}/googletest/tree" "${CMAKE_BINARY_DIR}/_deps/googletest" EXCLUDE_FROM_ALL SYSTEM)
+endif()

@@ -1,0 +1,72 @@
+#include "diag_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+// -1: not decided yet; 0: off; 1: on. Decided once per process.
+int g_nLogSwitch = -1;
+LogClock g_pfnClock = &GetLocalTime;
+
+bool LoggingEnabled() {
+    if (g_nLogSwitch == -1) {
+        FILE* marker = fopen(kLogMarkerPath, "r");
+        g_nLogSwitch = marker ? 1 : 0;
+        if (marker) fclose(marker);
+    }
+    return g_nLogSwitch == 1;
+}
+
+}  // namespace
+
+std::string FormatLogPrefix(const SYSTEMTIME& time) {
+    char prefix[64];
+    snprintf(prefix, sizeof(prefix), "%.2u-%.2u %.2u:%.2u:%.2u %u: ", (unsigned)time.wMonth,
+             (unsigned)time.wDay, (unsigned)time.wHour, (unsigned)time.wMinute,
+             (unsigned)time.wSecond, (unsigned)time.wMilliseconds);
+    return prefix;
+}
+
+void WriteLog(const char* format, ...) {
+    if (!LoggingEnabled()) return;
+
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    int written = vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    if (written < 0) message[0] = '\0';
+    message[sizeof(message) - 1] = '\0';
+
+    FILE* log = fopen(kLogFilePath, "a+");
+    if (!log) return;
+    SYSTEMTIME now;
+    g_pfnClock(&now);
+    fputs(FormatLogPrefix(now).c_str(), log);
+    fputs(message, log);
+    fflush(log);
+    fclose(log);
+}
+
+void FormatText(std::string& target, const char* format, ...) {
+    char buffer[513] = {};
+    va_list args;
+    va_start(args, format);
+    int written = vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    if (written < 0 || written > 512) return;
+    target.assign(buffer, written);
+}
+
+extern "C" void __cdecl TunnelLogCallback(void* /*context*/, const char* text) {
+    WriteLog("VPN:%s\n", text ? text : "");
+}
+
+void SetLogClockForTest(LogClock clock) {
+    g_pfnClock = clock ? clock : &GetLocalTime;
+}
+
+void ResetLogSwitchForTest() {
+    g_nLogSwitch = -1;
+}

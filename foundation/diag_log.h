@@ -1,0 +1,30 @@
+#pragma once
+// Diagnostic log for support staff: c:\Nimbex.log, written only while the
+// marker file C:\EnableNimbexDebug existed when the process first logged.
+// Callers end their messages with "\n" themselves; no lock is taken (each
+// call opens, writes once, flushes and closes the file).
+#include <windows.h>
+
+#include <string>
+
+void WriteLog(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+
+// Formats into a 512-character buffer and assigns the result to target. A
+// result longer than 512 characters, or a formatting failure, leaves target
+// unchanged.
+void FormatText(std::string& target, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+
+// Handed to the tunnel library: its messages land in our log as "VPN:<text>".
+extern "C" void __cdecl TunnelLogCallback(void* context, const char* text);
+
+// The entry prefix "MM-DD hh:mm:ss ms: ".
+std::string FormatLogPrefix(const SYSTEMTIME& time);
+
+// Seams for tests: a fixed clock (nullptr restores the local time), and a
+// fresh decision about the marker file as if the process had just started.
+using LogClock = void(WINAPI*)(SYSTEMTIME* now);
+void SetLogClockForTest(LogClock clock);
+void ResetLogSwitchForTest();
+
+constexpr const char* kLogFilePath = "c:\\Nimbex.log";
+constexpr const char* kLogMarkerPath = "C:\\EnableNimbexDebug";

@@ -1,0 +1,57 @@
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "nxdiag_commands.h"
+
+// One line per command: name, arguments, handler.
+static const NxdiagCommand kCommands[] = {
+    {"version", "", [](int, char**) { printf("nxdiag 1.0\n"); return 0; }},
+};
+
+int PrintUsage(const NxdiagCommand& command) {
+    fprintf(stderr, "usage: nxdiag %s %s\n", command.name, command.usage);
+    return 2;
+}
+
+void PrintText(const char* format, ...) {
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    // The program's texts are ANSI; a console may use another code page.
+    UINT consoleCp = GetConsoleOutputCP();
+    if (consoleCp == 0 || consoleCp == GetACP()) {
+        fputs(text, stdout);
+        return;
+    }
+    int wideCount = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring wide(wideCount, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], wideCount);
+    int count = WideCharToMultiByte(consoleCp, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(count, '\0');
+    WideCharToMultiByte(consoleCp, 0, wide.c_str(), -1, &out[0], count, nullptr, nullptr);
+    fputs(out.c_str(), stdout);
+}
+
+static void PrintCommands() {
+    fprintf(stderr, "usage: nxdiag COMMAND [ARGS]\n");
+    for (const NxdiagCommand& command : kCommands)
+        fprintf(stderr, "  nxdiag %s %s\n", command.name, command.usage);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintCommands();
+        return 2;
+    }
+    for (const NxdiagCommand& command : kCommands)
+        if (strcmp(argv[1], command.name) == 0) return command.run(argc - 1, argv + 1);
+    fprintf(stderr, "nxdiag: unknown command '%s'\n", argv[1]);
+    PrintCommands();
+    return 2;
+}

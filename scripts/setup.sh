@@ -1,0 +1,129 @@
+# Machine setup for Nimbex: Debian packages, locale, Debian sources of our
+# dependencies and a static libcurl per architecture. Sourced by ./nimbex.
+# Idempotent: a second run finds everything in place and returns in seconds.
+
+SETUP_PACKAGES=(
+    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+    gcc-mingw-w64-i686-posix gcc-mingw-w64-x86-64-posix
+    libz-mingw-w64-dev cmake ninja-build make dpkg-dev
+    wine64 xvfb x11-utils xdotool imagemagick
+    locales fonts-wqy-microhei
+    dnsmasq-base iproute2 dnsutils iputils-ping curl
+    nsis python3 procps zip unzip
+)
+DEP_SOURCES=(curl zlib pugixml googletest)
+
+setup_key() {
+    cat "$ROOT/scripts/setup.sh" "$ROOT"/cmake/toolchain-*.cmake | sha1sum | cut -c1-16
+}
+
+setup_if_needed() {
+    if [ "$(cat "$DEPS/setup.stamp" 2>/dev/null)" != "$(setup_key)" ]; then
+        cmd_setup
+    fi
+}
+
+as_root() {
+    if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing_packages() {
+    local p
+    for p in "${SETUP_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || echo "$p"
+    done
+}
+
+ensure_deb_src() {
+    local list=/etc/apt/sources.list.d/nimbex-deb-src.sources
+    [ -f "$list" ] && return 0
+    as_root tee "$list" >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    NEED_APT_UPDATE=1
+}
+
+install_packages() {
+    local missing
+    missing=$(missing_packages)
+    if [ -n "$missing" ] || [ -n "${NEED_APT_UPDATE:-}" ]; then
+        echo "setup: apt-get update"
+        as_root apt-get update -qq
+    fi
+    if [ -n "$missing" ]; then
+        echo "setup: installing" $missing
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+    fi
+}
+
+ensure_locale() {
+    locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$' && return 0
+    echo "setup: generating zh_CN.UTF-8"
+    as_root sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+    as_root locale-gen >/dev/null
+}
+
+fetch_sources() {   # Debian source packages, unpacked under $DEPS/src/<name>
+    local pkg dir
+    for pkg in "${DEP_SOURCES[@]}"; do
+        [ -f "$DEPS/src/$pkg/.done" ] && continue
+        echo "setup: fetching Debian source of $pkg"
+        rm -rf "$DEPS/src/$pkg"; mkdir -p "$DEPS/src/$pkg"
+        # The security mirror may lack a source it lists; then take the release's.
+        (cd "$DEPS/src/$pkg" && { apt-get source -qq "$pkg" >/dev/null 2>&1 ||
+                                 apt-get source -qq "$pkg/bookworm" >/dev/null; })
+        dir=$(find "$DEPS/src/$pkg" -mindepth 1 -maxdepth 1 -type d | head -n1)
+        ln -sfn "$dir" "$DEPS/src/$pkg/tree"
+        touch "$DEPS/src/$pkg/.done"
+    done
+}
+
+curl_version() {
+    basename "$(readlink "$DEPS/src/curl/tree")" | sed 's/^curl-//'
+}
+
+build_curl() {   # $1: win32|win64 -> $DEPS/curl-<version>-<arch>
+    local arch=$1 prefix
+    prefix="$DEPS/curl-$(curl_version)-$arch"
+    [ -f "$prefix/.done" ] && return 0
+    echo "setup: building static libcurl for $arch"
+    rm -rf "$prefix" "$DEPS/build/curl-$arch"
+    cmake -S "$DEPS/src/curl/tree" -B "$DEPS/build/curl-$arch" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$arch.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
+        -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DHTTP_ONLY=ON \
+        -DCURL_ZLIB=OFF -DUSE_LIBIDN2=OFF -DCURL_USE_LIBSSH2=OFF -DUSE_NGHTTP2=OFF \
+        -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
+        -DENABLE_UNIX_SOCKETS=OFF >/dev/null
+    cmake --build "$DEPS/build/curl-$arch" >/dev/null
+    cmake --install "$DEPS/build/curl-$arch" >/dev/null
+    rm -rf "$DEPS/build/curl-$arch"
+    touch "$prefix/.done"
+    ln -sfn "$prefix" "$DEPS/curl-$arch"
+}
+
+cmd_setup() {
+    local start=$SECONDS
+    as_root mkdir -p "$DEPS/src"
+    as_root chown "$(id -u):$(id -g)" "$DEPS" "$DEPS/src"
+    ensure_deb_src
+    install_packages
+    ensure_locale
+    fetch_sources
+    build_curl win32
+    build_curl win64
+    setup_key > "$DEPS/setup.stamp"
+    echo "setup: ready in $((SECONDS - start)) s"
+}

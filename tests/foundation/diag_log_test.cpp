@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "diag_log.h"
+#include "test_support.h"
+
+namespace {
+
+void WINAPI FixedClock(SYSTEMTIME* now) {
+    *now = SYSTEMTIME{};
+    now->wMonth = 3;
+    now->wDay = 7;
+    now->wHour = 9;
+    now->wMinute = 5;
+    now->wSecond = 2;
+    now->wMilliseconds = 41;
+}
+
+class DiagLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        remove(kLogFilePath);
+        remove(kLogMarkerPath);
+        SetLogClockForTest(&FixedClock);
+        ResetLogSwitchForTest();
+    }
+    void TearDown() override {
+        remove(kLogFilePath);
+        remove(kLogMarkerPath);
+        SetLogClockForTest(nullptr);
+        ResetLogSwitchForTest();
+    }
+    static void CreateMarker() { WriteFileBytes(kLogMarkerPath, ""); }
+    static std::string LogText() { return ReadFileBytes(kLogFilePath); }
+};
+
+TEST(LogPrefix, MonthDayTimeAndBareMilliseconds) {
+    struct Case { WORD month, day, hour, minute, second, ms; const char* expected; };
+    const Case cases[] = {
+        {3, 7, 9, 5, 2, 41, "03-07 09:05:02 41: "},
+        {3, 1, 0, 0, 0, 7, "03-01 00:00:00 7: "},
+        {12, 31, 23, 59, 59, 999, "12-31 23:59:59 999: "},
+    };
+    for (const Case& c : cases) {
+        SYSTEMTIME t = {};
+        t.wMonth = c.month; t.wDay = c.day; t.wHour = c.hour;
+        t.wMinute = c.minute; t.wSecond = c.second; t.wMilliseconds = c.ms;
+        EXPECT_EQ(FormatLogPrefix(t), c.expected);
+    }
+}
+
+TEST_F(DiagLogTest, NoMarkerWritesNothingAndMarkerIsReadOncePerProcess) {
+    for (int i = 0; i < 5; ++i) WriteLog("entry %d\n", i);
+    EXPECT_FALSE(FileExists(kLogFilePath));
+
+    CreateMarker();
+    WriteLog("after marker\n");
+    EXPECT_FALSE(FileExists(kLogFilePath)) << "the switch must not be re-read";
+
+    ResetLogSwitchForTest();  // as at the next start
+    WriteLog("next start\n");
+    EXPECT_EQ(LogText(), "03-07 09:05:02 41: next start\r\n");
+}
+
+TEST_F(DiagLogTest, AppendsEntriesAndRunsOnWithoutLineEnd) {
+    CreateMarker();
+    WriteLog("First DNS is empty");
+    WriteLog("Backup the DNS %s, %s\n", "10.0.0.1", "10.0.0.2");
+    EXPECT_EQ(LogText(),
+              "03-07 09:05:02 41: First DNS is empty"
+              "03-07 09:05:02 41: Backup the DNS 10.0.0.1, 10.0.0.2\r\n");
+}
+
+TEST_F(DiagLogTest, LongMessageIsCutTo1023Characters) {
+    CreateMarker();
+    std::string message(2000, 'x');
+    WriteLog("%s", message.c_str());
+    EXPECT_EQ(LogText(), "03-07 09:05:02 41: " + std::string(1023, 'x'));
+}
+
+TEST_F(DiagLogTest, TunnelMessagesLandInTheLog) {
+    CreateMarker();
+    TunnelLogCallback(nullptr, "connected");
+    EXPECT_EQ(LogText(), "03-07 09:05:02 41: VPN:connected\r\n");
+}
+
+TEST(FormatText, KeepsUpTo512CharactersAndLeavesLongerResultsOut) {
+    std::string target = "before";
+    FormatText(target, "%s", std::string(512, 'a').c_str());
+    EXPECT_EQ(target, std::string(512, 'a'));
+
+    target = "before";
+    FormatText(target, "%s", std::string(513, 'b').c_str());
+    EXPECT_EQ(target, "before");
+
+    FormatText(target, "%d.%d.%d.%d", 1, 2, 3, 4);
+    EXPECT_EQ(target, "1.2.3.4");
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Checks the shipped files of both builds without running them: the machine
+# type, no compiler runtime DLL among the imports, the version resource and
+# the manifest, and undecorated names for every export of the 32-bit DLLs.
+# Usage: check_binaries.sh DIST   (DIST holds win32/ and win64/)
+set -u
+dist=$1
+fail=0
+complain() { echo "FAIL: $*"; fail=1; }
+
+check_exe() {   # $1 arch, $2 file, $3 expected objdump format
+    local arch=$1 file=$2 format=$3 objdump=$4
+    [ -f "$file" ] || { complain "$file is missing"; return; }
+    "$objdump" -f "$file" | grep -q "file format $format" || complain "$file is not $format"
+    local imports
+    imports=$("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+    for dll in libgcc_s_dw2-1.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll; do
+        grep -qx "$dll" <<<"$imports" && complain "$file imports $dll"
+    done
+}
+
+check_resources() {   # $1 file: version resource and manifest present
+    local file=$1
+    [ -f "$file" ] || return
+    python3 - "$file" <<'PY' || fail=1
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+pe = struct.unpack_from('<I', data, 0x3c)[0]
+nsec = struct.unpack_from('<H', data, pe + 6)[0]
+optsize = struct.unpack_from('<H', data, pe + 20)[0]
+sec = pe + 24 + optsize
+types = set()
+for i in range(nsec):
+    name, vsize, vaddr, rsize, raddr = struct.unpack_from('<8sIIII', data, sec + 40 * i)
+    if name.rstrip(b'\0') == b'.rsrc':
+        n_named, n_id = struct.unpack_from('<HH', data, raddr + 12)
+        for e in range(n_named + n_id):
+            ident, _ = struct.unpack_from('<II', data, raddr + 16 + 8 * e)
+            types.add(ident)
+missing = [n for n, t in (('version', 16), ('manifest', 24)) if t not in types]
+if missing:
+    print('FAIL: %s lacks %s' % (sys.argv[1], ', '.join(missing)))
+    sys.exit(1)
+PY
+}
+
+check_exports_undecorated() {   # 32-bit DLLs: a name a loader asks for must carry no @N
+    local file
+    for file in "$dist"/win32/*.dll; do
+        [ -f "$file" ] || continue
+        i686-w64-mingw32-objdump -p "$file" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+            grep -E '@[0-9]+$' | sed "s|^|FAIL: $(basename "$file") exports |" && fail=1
+    done
+}
+
+for exe in Nimbex.exe; do
+    check_exe win32 "$dist/win32/$exe" pei-i386 i686-w64-mingw32-objdump
+    check_exe win64 "$dist/win64/$exe" pei-x86-64 x86_64-w64-mingw32-objdump
+    check_resources "$dist/win32/$exe"
+    check_resources "$dist/win64/$exe"
+done
+for f in "$dist"/win32/*.exe "$dist"/win32/*.dll; do
+    [ -f "$f" ] && check_exe win32 "$f" pei-i386 i686-w64-mingw32-objdump
+done
+check_exports_undecorated
+[ $fail = 0 ] && echo "shipped binaries: ok"
+exit $fail

@@ -1,0 +1,44 @@
+#include "test_support.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+std::string WinPathFromUnix(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+std::string EnvText(const char* name) {
+    const char* value = getenv(name);
+    return value ? value : "";
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return std::string();
+    std::string bytes;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) bytes.append(chunk, n);
+    fclose(f);
+    return bytes;
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string DistFile(const std::string& name) {
+    return WinPathFromUnix(EnvText("NIMBEX_DIST") + "/" + name);
+}
