@@ -48,8 +48,10 @@ check_exports_undecorated() {   # 32-bit DLLs: a name a loader asks for must car
     local file
     for file in "$dist"/win32/*.dll; do
         [ -f "$file" ] || continue
-        i686-w64-mingw32-objdump -p "$file" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-            grep -E '@[0-9]+$' | sed "s|^|FAIL: $(basename "$file") exports |" && fail=1
+        local decorated
+        decorated=$(i686-w64-mingw32-objdump -p "$file" |
+                    sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -E '@[0-9]+$')
+        [ -n "$decorated" ] && complain "$(basename "$file") exports decorated names: $decorated"
     done
 }
 

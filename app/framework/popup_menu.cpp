@@ -1,0 +1,30 @@
+#include "popup_menu.h"
+
+CPopupMenu::~CPopupMenu() {
+    if (m_hMenu) DestroyMenu(m_hMenu);
+}
+
+bool CPopupMenu::LoadFromResource(UINT resourceId) {
+    if (m_hMenu) DestroyMenu(m_hMenu);
+    m_hMenu = ::LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId));
+    return m_hMenu != nullptr;
+}
+
+HMENU CPopupMenu::GetSubMenu(int index) const {
+    return m_hMenu ? ::GetSubMenu(m_hMenu, index) : nullptr;
+}
+
+void CPopupMenu::CheckItem(HMENU menu, UINT commandId, bool checked) const {
+    CheckMenuItem(menu, commandId, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+UINT CPopupMenu::TrackAtCursor(HMENU menu, HWND owner) {
+    if (!menu) return 0;
+    POINT cursor;
+    GetCursorPos(&cursor);
+    SetForegroundWindow(owner);
+    UINT command = (UINT)TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN,
+                                        cursor.x, cursor.y, 0, owner, nullptr);
+    PostMessageA(owner, WM_NULL, 0, 0);  // lets the menu close properly on every shell
+    return command;
+}
