@@ -1,0 +1,46 @@
+#pragma once
+// CDialogBuilder: builds a control tree from skin markup (see SKIN_FORMAT.md).
+// The markup read by the first Create is kept, so the same tree can be built
+// again without reading the file.
+#include <memory>
+#include <string>
+#include "ui_defs.h"
+
+namespace pugi { class xml_document; }
+
+// Parsed skin markup.
+class CMarkup {
+public:
+    CMarkup();
+    ~CMarkup();
+    // Parses UTF-8 markup; false (and an invalid markup) on a syntax error.
+    bool Load(const std::string& utf8Text);
+    void Release();
+    bool IsValid() const { return m_bValid; }
+    pugi::xml_document* Document() const { return m_doc.get(); }
+
+private:
+    std::unique_ptr<pugi::xml_document> m_doc;
+    bool m_bValid = false;
+};
+
+class CDialogBuilder {
+public:
+    // Builds from a skin file (read through the resource folder or archive), or
+    // from markup text when `xml` starts with '<'. `type` is accepted for
+    // compatibility and ignored. The tree belongs to pManager (or, when pParent
+    // is a container, is added to it). Returns the root control, or nullptr
+    // (logged) when the file is missing or malformed or yields no control.
+    CControlUI* Create(LPCSTR xml, LPCSTR type = nullptr, IDialogBuilderCallback* pCallback = nullptr,
+                       CPaintManagerUI* pManager = nullptr, CControlUI* pParent = nullptr);
+    // Builds again from the markup kept by the first Create.
+    CControlUI* Create(IDialogBuilderCallback* pCallback = nullptr, CPaintManagerUI* pManager = nullptr,
+                       CControlUI* pParent = nullptr);
+    CMarkup* GetMarkup() { return &m_xml; }
+
+private:
+    CMarkup m_xml;
+};
+
+// The library's control for a skin element name ("Button", "VerticalLayout"...), or nullptr.
+CControlUI* UiCreateControl(LPCSTR elementName);
