@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Screenshots of the shipped skin under Wine: the login page, the five inner pages
+# of the main panel and the message box, each shown by skinview.exe with sample
+# texts, written as PNG files to out/screens/ (or the folder given).
+# Needs a build: ./nimbex build (skinview.exe and skin/skin.zip in dist/win64/).
+# Usage: scripts/skin_screenshots.sh [OUTDIR]
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${NIMBEX_BUILD_DIR:-$ROOT/build}"
+DIST="${NIMBEX_DIST_DIR:-$ROOT/dist}/win64"
+OUT="${1:-$ROOT/out/screens}"
+export WINEPREFIX="${WINEPREFIX:-$BUILD/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINE=/usr/lib/wine/wine64
+SKINVIEW="$DIST/skinview.exe"
+ZIP="$DIST/skin/skin.zip"
+
+[ -f "$SKINVIEW" ] && [ -f "$ZIP" ] || { echo "skin_screenshots: build first (no $SKINVIEW or $ZIP)" >&2; exit 1; }
+mkdir -p "$OUT"
+WORK="$(mktemp -d)"
+XVFB_PID=""
+VIEW_PID=""
+
+cleanup() {
+    [ -n "$VIEW_PID" ] && kill "$VIEW_PID" 2>/dev/null || true
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# Our own display; Xvfb picks a free number and reports it.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$WORK/display")"
+
+mkdir -p "$WINEPREFIX"
+[ -f "$WINEPREFIX/system.reg" ] || LC_ALL=zh_CN.UTF-8 "$WINE" wineboot -i >/dev/null 2>&1 || true
+
+# The window opens at the login page size; the main panel pages need the size and
+# caption-button places that the program sets after a login. A copy of the skin
+# with main.xml changed that way stands in for it.
+MAIN_ZIP="$WORK/main_panel/skin.zip"
+mkdir -p "$WORK/main_panel"
+python3 - "$ZIP" "$MAIN_ZIP" <<'PY'
+import sys, zipfile
+import xml.etree.ElementTree as ET
+src, dst = sys.argv[1:]
+with zipfile.ZipFile(src) as z:
+    entries = {n: z.read(n) for n in z.namelist()}
+root = ET.fromstring(entries["main.xml"])
+root.set("size", "314,520")
+layout = {"btn_mini": "280,1,294,31", "btn_close": "300,1,314,31", "label_title": "30,0,280,32"}
+for e in root.iter():
+    name = e.get("name")
+    if name in layout:
+        e.set("pos", layout[name])
+        if name != "label_title":
+            e.set("visible", "true")
+    if name == "control_logo":
+        e.set("visible", "true")
+entries["main.xml"] = ET.tostring(root, encoding="utf-8", xml_declaration=True)
+with zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as z:
+    for n, data in entries.items():
+        z.writestr(n, data)
+PY
+
+winpath() { local p; p="$(readlink -f "$1")"; echo "Z:${p//\//\\}"; }
+
+# shot NAME ZIP FILE [skinview changes...]
+shot() {
+    local name=$1 zip=$2 file=$3 wid=""
+    shift 3
+    LC_ALL=zh_CN.UTF-8 "$WINE" "$SKINVIEW" --zip "$(winpath "$zip")" --file "$file" "$@" \
+        >"$WORK/$name.log" 2>&1 &
+    VIEW_PID=$!
+    for _ in $(seq 150); do
+        wid="$(xdotool search --onlyvisible --name '^skinview$' 2>/dev/null | head -1 || true)"
+        [ -n "$wid" ] && break
+        kill -0 "$VIEW_PID" 2>/dev/null || break
+        sleep 0.2
+    done
+    if [ -z "$wid" ]; then
+        echo "skin_screenshots: $name: no window" >&2
+        cat "$WORK/$name.log" >&2
+        kill "$VIEW_PID" 2>/dev/null || true
+        wait "$VIEW_PID" 2>/dev/null || true
+        VIEW_PID=""
+        return 1
+    fi
+    xdotool mousemove 0 0   # no hover look in the picture
+    sleep 1.5   # let it paint (and the GIFs reach a frame)
+    import -window "$wid" "$OUT/$name.png"
+    kill "$VIEW_PID" 2>/dev/null || true
+    wait "$VIEW_PID" 2>/dev/null || true
+    VIEW_PID=""
+    echo "$OUT/$name.png"
+}
+
+TITLE="KorvelNimbex Ver 1.0.0.1"
+DOMAIN="myhome.kvdns.net"
+PANEL=(--text "label_title=$TITLE" --select switch0=1
+       --text "label_domain=$DOMAIN" --text "domain=$DOMAIN"
+       --text "domain_time=[2026-01-01--2027-01-01]")
+TRANSCRIPT="正在ping $DOMAIN 【203.0.113.8】 具有12字节的数据
+来自 203.0.113.8 的回复：字节=12 时间=23ms TTL=52 
+来自 203.0.113.8 的回复：字节=12 时间=21ms TTL=52 
+来自 203.0.113.8 的回复：字节=12 时间=22ms TTL=52 
+来自 203.0.113.8 的回复：字节=12 时间<1ms TTL=52 
+域名对应IP：203.0.113.8，请检查与服务器当前IP是否一致"
+
+failed=0
+shot login "$ZIP" main.xml --text "label_title=$TITLE" || failed=1
+shot main_home "$MAIN_ZIP" main.xml "${PANEL[@]}" --select switch1=0 || failed=1
+shot main_check "$MAIN_ZIP" main.xml "${PANEL[@]}" --select switch1=1 \
+    --text label_check_result=正常 --text label_dns_result=正常 --text label_dns_cache_result=正常 \
+    --hide text_check_message --show text_check_message2 --show btn_recheck || failed=1
+shot main_link_start "$MAIN_ZIP" main.xml "${PANEL[@]}" --select switch1=2 || failed=1
+shot main_link "$MAIN_ZIP" main.xml "${PANEL[@]}" --select switch1=2 \
+    --hide btn_checknetwork --hide text_checknatwork_start --show text_checknatwork_finish \
+    --show text_checknatwork_end --show text_checknatwork_end2 --text "text_checknatwork_end2=$TRANSCRIPT" \
+    --text "text_checknatwork_result=连接服务器成功，如还无法打开程序，请查看服务器程序端口是否开放。" || failed=1
+shot main_dns "$MAIN_ZIP" main.xml "${PANEL[@]}" --select switch1=3 \
+    --text label_change_dns_message=应用设置完成 || failed=1
+shot main_cache "$MAIN_ZIP" main.xml "${PANEL[@]}" --select switch1=4 \
+    --text label_cleardnscache_message1=成功清除DNS缓存 || failed=1
+shot messagebox "$ZIP" messagebox.xml \
+    --text "text_message=如果您是企业用户，建议选择商业版，如果您是个人用户，建议选择VIP版。" \
+    --show btn_urlleft --show btn_url --text btn_url=升级VIP版 || failed=1
+exit $failed
