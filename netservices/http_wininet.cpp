@@ -41,6 +41,16 @@ void RelaxSecurityFlags(HINTERNET request) {
     }
 }
 
+// The watchdog alone does not bound a request everywhere: where closing the
+// handle does not abort a send already waiting for its answer (Wine), the
+// request would wait for the platform's own receive time-out. The request's
+// send and receive time-outs bound it, and the reading of its body, too.
+void BoundTransfer(HINTERNET request, DWORD timeoutMs) {
+    if (timeoutMs < kWatchdogStepMs) timeoutMs = kWatchdogStepMs;  // 0 would mean no limit
+    InternetSetOptionA(request, INTERNET_OPTION_SEND_TIMEOUT, &timeoutMs, sizeof(timeoutMs));
+    InternetSetOptionA(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeoutMs, sizeof(timeoutMs));
+}
+
 bool AddHeaders(HINTERNET request, const HttpRequestArgs& args) {
     std::string headers = BuildRequestHeaders(args.host, args.method, args.extraHeaders);
     if (headers.empty()) return true;
@@ -52,10 +62,10 @@ bool AddHeaders(HINTERNET request, const HttpRequestArgs& args) {
 
 // Sends the request under the watchdog. A failed send waits for the
 // watchdog's whole time-out; by then it has closed the request handle.
-bool SendGuarded(InternetHandles& handles, const HttpRequestArgs& args) {
+bool SendGuarded(InternetHandles& handles, const HttpRequestArgs& args, DWORD timeoutMs) {
     MonitorContext context;
     context.handleSlot = &handles.request;
-    context.timeoutMs = args.timeoutMs > 0 ? (DWORD)args.timeoutMs : 0;
+    context.timeoutMs = timeoutMs;
     HANDLE watchdog = CreateThread(nullptr, 0, &MonitorThreadProc, &context, 0, nullptr);
     if (!watchdog) WriteLog("Create MonitorThreadProc failed!\n");
 
@@ -163,9 +173,8 @@ std::string WinInetHttpRequest(const HttpRequestArgs& args) {
     InternetHandles handles;
     handles.session = InternetOpenA(kWinInetUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     if (!handles.session) return std::string();
-    DWORD connectTimeout = args.timeoutMs > 0 ? (DWORD)args.timeoutMs : 0;
-    if (!InternetSetOptionA(handles.session, INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout,
-                            sizeof(connectTimeout))) {
+    DWORD timeoutMs = args.timeoutMs > 0 ? (DWORD)args.timeoutMs : 0;
+    if (!InternetSetOptionA(handles.session, INTERNET_OPTION_CONNECT_TIMEOUT, &timeoutMs, sizeof(timeoutMs))) {
         WriteLog("Error %u in InternetSetOption.\n", (unsigned)GetLastError());
         return std::string();
     }
@@ -185,8 +194,9 @@ std::string WinInetHttpRequest(const HttpRequestArgs& args) {
         return std::string();
     }
     RelaxSecurityFlags(handles.request);
+    BoundTransfer(handles.request, timeoutMs);
     if (!AddHeaders(handles.request, args)) return std::string();
-    if (!SendGuarded(handles, args)) return std::string();
+    if (!SendGuarded(handles, args, timeoutMs)) return std::string();
     if (!StatusIsOk(handles.request)) return std::string();
     return ReadBody(handles.request, args.outputFile);
 }
