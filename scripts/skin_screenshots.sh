@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the shipped skin under Wine: the login page, the five inner pages
-# of the main panel and the message box, each shown by skinview.exe with sample
-# texts, written as PNG files to out/screens/ (or the folder given).
+# of the main panel (with a check running and finished), the reseller's variant and
+# the message box, each shown by skinview.exe with sample texts, written as PNG
+# files to out/screens/ (or the folder given).
 # Needs a build: ./nimbex build (skinview.exe and skin/skin.zip in dist/win64/).
 # Usage: scripts/skin_screenshots.sh [OUTDIR]
 set -euo pipefail
@@ -39,32 +40,49 @@ mkdir -p "$WINEPREFIX"
 [ -f "$WINEPREFIX/system.reg" ] || LC_ALL=zh_CN.UTF-8 "$WINE" wineboot -i >/dev/null 2>&1 || true
 
 # The window opens at the login page size; the main panel pages need the size and
-# caption-button places that the program sets after a login. A copy of the skin
-# with main.xml changed that way stands in for it.
-MAIN_ZIP="$WORK/main_panel/skin.zip"
-mkdir -p "$WORK/main_panel"
-python3 - "$ZIP" "$MAIN_ZIP" <<'PY'
-import sys, zipfile
+# caption-button places that the program sets after a login, and the animations
+# need the pictures that the program sets while a check runs. Copies of the skin
+# with main.xml changed that way stand in for the program.
+# variant DEST_ZIP [size=W,H | NAME.ATTR=VALUE]...
+variant() {
+    python3 - "$ZIP" "$@" <<'PY'
+import os, sys, zipfile
 import xml.etree.ElementTree as ET
-src, dst = sys.argv[1:]
+src, dst, changes = sys.argv[1], sys.argv[2], sys.argv[3:]
 with zipfile.ZipFile(src) as z:
     entries = {n: z.read(n) for n in z.namelist()}
 root = ET.fromstring(entries["main.xml"])
-root.set("size", "314,520")
-layout = {"btn_mini": "280,1,294,31", "btn_close": "300,1,314,31", "label_title": "30,0,280,32"}
+by_name = {}
 for e in root.iter():
-    name = e.get("name")
-    if name in layout:
-        e.set("pos", layout[name])
-        if name != "label_title":
-            e.set("visible", "true")
-    if name == "control_logo":
-        e.set("visible", "true")
+    by_name.setdefault(e.get("name"), e)
+for change in changes:
+    key, value = change.split("=", 1)
+    if "." in key:
+        name, attr = key.split(".", 1)
+        by_name[name].set(attr, value)
+    else:
+        root.set(key, value)
 entries["main.xml"] = ET.tostring(root, encoding="utf-8", xml_declaration=True)
+os.makedirs(os.path.dirname(dst), exist_ok=True)
 with zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as z:
     for n, data in entries.items():
         z.writestr(n, data)
 PY
+}
+MAIN_LAYOUT=(size=314,520 btn_mini.pos=280,1,294,31 btn_mini.visible=true
+             btn_close.pos=300,1,314,31 label_title.pos=30,0,280,32 control_logo.visible=true)
+MAIN_ZIP="$WORK/main_panel/skin.zip"
+CHECKING_ZIP="$WORK/checking/skin.zip"
+variant "$MAIN_ZIP" "${MAIN_LAYOUT[@]}"
+variant "$CHECKING_ZIP" "${MAIN_LAYOUT[@]}" control_gif.bkimage=det_checking.gif \
+    control_dns_gif.bkimage=dns.gif
+# The reseller's variant: neutral DNS button, no renewal link, no remote assistance.
+OEM_ZIP="$WORK/oem/skin.zip"
+variant "$OEM_ZIP" "${MAIN_LAYOUT[@]}" renew.visible=false btn_tandrix.enabled=false \
+    "btn_korveldns.normalimage=file='btn_commondns.png' source='0,0,215,53'" \
+    "btn_korveldns.hotimage=file='btn_commondns.png' source='215,0,430,53'" \
+    "btn_korveldns.pushedimage=file='btn_commondns.png' source='430,0,645,53'" \
+    "btn_korveldns.disabledimage=file='btn_commondns.png' source='645,0,860,53'"
 
 winpath() { local p; p="$(readlink -f "$1")"; echo "Z:${p//\//\\}"; }
 
@@ -116,6 +134,8 @@ shot main_home "$MAIN_ZIP" main.xml "${PANEL[@]}" --select switch1=0 || failed=1
 shot main_check "$MAIN_ZIP" main.xml "${PANEL[@]}" --select switch1=1 \
     --text label_check_result=正常 --text label_dns_result=正常 --text label_dns_cache_result=正常 \
     --hide text_check_message --show text_check_message2 --show btn_recheck || failed=1
+shot main_checking "$CHECKING_ZIP" main.xml "${PANEL[@]}" --select switch1=1 \
+    --text label_check_result=正常 || failed=1
 shot main_link_start "$MAIN_ZIP" main.xml "${PANEL[@]}" --select switch1=2 || failed=1
 shot main_link "$MAIN_ZIP" main.xml "${PANEL[@]}" --select switch1=2 \
     --hide btn_checknetwork --hide text_checknatwork_start --show text_checknatwork_finish \
@@ -125,6 +145,8 @@ shot main_dns "$MAIN_ZIP" main.xml "${PANEL[@]}" --select switch1=3 \
     --text label_change_dns_message=应用设置完成 || failed=1
 shot main_cache "$MAIN_ZIP" main.xml "${PANEL[@]}" --select switch1=4 \
     --text label_cleardnscache_message1=成功清除DNS缓存 || failed=1
+shot oem_home "$OEM_ZIP" main.xml "${PANEL[@]}" --select switch1=0 || failed=1
+shot oem_dns "$OEM_ZIP" main.xml "${PANEL[@]}" --select switch1=3 || failed=1
 shot messagebox "$ZIP" messagebox.xml \
     --text "text_message=如果您是企业用户，建议选择商业版，如果您是个人用户，建议选择VIP版。" \
     --show btn_urlleft --show btn_url --text btn_url=升级VIP版 || failed=1

@@ -288,9 +288,10 @@ STAGES = {  # file stem: icon
 
 
 def stage_pic(icon, size, ring=None):
-    """A stage icon (28 px in a 40 px square); ring = angle of the turning arc."""
+    """A stage icon (25 px in a 40 px square); ring = angle of the turning arc.
+    The animation is opaque on the panel grey of the result rows it turns in."""
     c = size / 2
-    p = Pic(size, size, WHITE if ring is not None else "none")
+    p = Pic(size, size, PANEL if ring is not None else "none")
     if ring is not None:
         p.add(arc(c, c, size * 0.45, 0, 360, TINT, 2.5))
         p.add(arc(c, c, size * 0.45, ring, ring + 100, ACCENT, 2.5))
