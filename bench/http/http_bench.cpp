@@ -1,0 +1,67 @@
+// Times the HTTP client and the account query in process, against the
+// account-service simulator: RUNS rounds after one warm-up round, medians in ms.
+//   http_bench SERVER USER RUNS   prints "http_get_text_ms M" and "query_user_rank_ms M"
+//   http_bench --noop             ends at once (the caller measures process start)
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "account_query.h"
+#include "account_reply.h"
+#include "account_state.h"
+#include "http_client.h"
+
+namespace {
+
+double NowMs() {
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return count.QuadPart * 1000.0 / frequency.QuadPart;
+}
+
+template <typename Operation>
+double MedianMs(int runs, Operation operation) {
+    operation();  // warm-up
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) {
+        double start = NowMs();
+        operation();
+        samples.push_back(NowMs() - start);
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--noop") == 0) return 0;
+    if (argc != 4 || atoi(argv[3]) < 1) {
+        fprintf(stderr, "usage: http_bench SERVER USER RUNS | http_bench --noop\n");
+        return 2;
+    }
+    const std::string server = argv[1], user = argv[2];
+    const int runs = atoi(argv[3]);
+    const std::string url = RankQueryUrl(server, user, SignUserName(user));
+    const std::string host = AccountHostValue();
+    g_vecProviderServers = {server};
+
+    bool answered = true;
+    double getMs = MedianMs(runs, [&] { answered &= !HttpGetText(url, host).empty(); });
+    double queryMs = MedianMs(runs, [&] {
+        std::string nat;
+        answered &= QueryUserRank(user, nat) != -1;
+    });
+    if (!answered) {
+        fprintf(stderr, "http_bench: the simulator did not answer every request\n");
+        return 1;
+    }
+    printf("http_get_text_ms %.3f\nquery_user_rank_ms %.3f\n", getMs, queryMs);
+    return 0;
+}
