@@ -56,13 +56,15 @@ void ApplyWindowAttributes(const pugi::xml_node& window, CPaintManagerUI* pm)
     SIZE sz;
     for (pugi::xml_attribute a : window.attributes()) {
         std::string name = a.name(), value = a.value();
-        if (name == "size" && ParseUiSize(value, sz)) pm->SetInitSize(sz.cx, sz.cy);
-        else if (name == "caption" && ParseUiRect(value, rc)) pm->SetCaptionRect(rc);
+        if (name == "size") continue;
+        if (name == "caption" && ParseUiRect(value, rc)) pm->SetCaptionRect(rc);
         else if (name == "sizebox" && ParseUiRect(value, rc)) pm->SetSizeBox(rc);
         else if (name == "roundcorner" && ParseUiSize(value, sz)) pm->SetRoundCorner(sz.cx, sz.cy);
         else if (name == "mininfo" && ParseUiSize(value, sz)) pm->SetMinInfo(sz.cx, sz.cy);
         else UiTrace("uilib: <Window> attribute %s ignored\n", name.c_str());
     }
+    // The size goes last: resizing the window asks for everything else (round corners...).
+    if (ParseUiSize(window.attribute("size").value(), sz)) pm->SetInitSize(sz.cx, sz.cy);
     for (pugi::xml_node font : window.children("Font")) {
         pm->AddFont(font.attribute("id").as_int(0), UiText(font.attribute("name").value()),
                     font.attribute("size").as_int(12), font.attribute("bold").as_bool(),
