@@ -159,7 +159,7 @@ DWORD WINAPI MonitorThreadProc(LPVOID param) {
         elapsed += kWatchdogStepMs;
         if (context->done) return 0;
     }
-    if (*context->handleSlot) {
+    if (context->handleSlot && *context->handleSlot) {
         InternetCloseHandle(*context->handleSlot);
         *context->handleSlot = nullptr;
     }
