@@ -5,11 +5,21 @@
 #include <cstring>
 #include <string>
 
+#include "cmd_network.h"
 #include "nxdiag_commands.h"
 
 // One line per command: name, arguments, handler.
 static const NxdiagCommand kCommands[] = {
     {"version", "", [](int, char**) { printf("nxdiag 1.0\n"); return 0; }},
+    {"dns-config", "", RunDnsConfig},
+    {"query", kQueryUsage, RunQuery},
+    {"nslookup", kNsLookupUsage, RunNsLookup},
+    {"resolve", kResolveUsage, RunResolve},
+    {"ping", kPingUsage, RunPing},
+    {"switch-dns", kSwitchDnsUsage, RunSwitchDns},
+    {"restore-dns", kRestoreDnsUsage, RunRestoreDns},
+    {"flush", "", RunFlush},
+    {"nat-flag", kNatFlagUsage, RunNatFlag},
 };
 
 int PrintUsage(const NxdiagCommand& command) {

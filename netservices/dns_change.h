@@ -1,0 +1,36 @@
+#pragma once
+// DNS configuration changes of the active connection, through the system's
+// netsh.exe and ipconfig run hidden (not awaited) and the fixed waits after
+// them: 10 s after each netsh.exe command, 1 s after the flush. Blocking;
+// callers run them on worker threads.
+#include <string>
+
+// Sets first as the connection's first server and second as its second.
+void SetStaticDns(const char* first, const char* name, const char* second);
+// Hands the connection's servers back to DHCP.
+void SetDnsToDhcp(const char* name);
+// Puts newFirst first; the former first server becomes the second (or
+// 114.114.114.114 when there was none). Nothing when it is already first or
+// when no active adapter is known. Always 0.
+int SwitchDns(const char* newFirst);
+// Brings back saved servers; first may be the word "DHCP" (upper case).
+// Nothing when first is empty, when nothing differs, or without an active adapter.
+void RestoreDns(const char* first, const char* second);
+// Through the resolver library's DnsFlushResolverCache; false when it is missing.
+bool FlushDnsCache();
+
+// Decides a switch: false when newFirst is already the first server;
+// otherwise second is the server that goes second (the current first one, or
+// 114.114.114.114 when there is none).
+bool PlanDnsSwitch(const char* currentFirst, const char* newFirst, std::string& second);
+
+// The command lines, exactly as run; "" when one would not fit in 1023 characters.
+std::string StaticDnsCommand(const char* name, const char* first);
+std::string SecondDnsCommand(const char* name, const char* second);
+std::string DhcpDnsCommand(const char* name);
+constexpr const char* kFlushDnsCommand = "ipconfig /flushdns";
+constexpr const char* kFallbackSecondDns = "114.114.114.114";
+constexpr const char* kDhcpWord = "DHCP";
+
+// FlushDnsCache through a named library (tests use one that lacks the function).
+bool FlushResolverCacheThrough(const char* library);

@@ -1,0 +1,58 @@
+#pragma once
+// DNS configuration discovery: the active adapter (the one whose IPv4 subnet
+// holds the default gateway), its DNS servers, connection name and whether it
+// takes DNS from DHCP. Reads only; IPv4 only.
+//
+// Results that are char* point at process-wide buffers shared by every caller
+// and thread: copy them before the next discovery call. DNS address buffers
+// are 16 bytes and are written only when a server is found.
+#include <winsock2.h>
+#include <iphlpapi.h>
+
+#include <string>
+#include <vector>
+
+// Ordered IPv4 address texts (dotted decimal).
+using AddressList = std::vector<std::string>;
+
+constexpr size_t kAddressTextSize = 16;
+
+// Last GUID matched through the default gateway; "" until one matched.
+extern char g_szActiveAdapterGuid[1024];
+// Description of the virtual adapter the program installs (set by its
+// provisioning); "" while unknown.
+extern std::string g_strVirtualAdapterDesc;
+
+// Empties list, then appends the resolver's DNS servers in system order (one
+// empty entry when none is configured). Returns the count, 0 on failure.
+int GetDnsServerList(AddressList& list);
+// 0 with the default route's next hop in gateway ("" without default route);
+// -1 on failure or a missing buffer.
+int GetDefaultGateway(char* gateway);
+// Copies the adapter's first (and, when given, second) DNS server.
+void GetAdapterDnsServers(const IP_ADAPTER_INFO* adapter, char* first, char* second);
+// Matches adapters against the gateway: see the .cpp. 0, or -1 when gateway
+// or address is missing. Writes g_szActiveAdapterGuid only on a gateway match.
+int FindAdapterByGateway(const IP_ADAPTER_INFO* adapters, const char* gateway, char* address,
+                         char* first, char* second);
+// g_szActiveAdapterGuid after matching the current gateway, or nullptr when
+// the adapter list cannot be read.
+const char* GetActiveAdapterGuid(char* first, char* second);
+// The connection's user-visible name, or "" (also for a missing GUID).
+const char* GetConnectionName(const char* guid);
+// The adapter's static "NameServer" value, or "" (also for a missing GUID).
+const char* GetAdapterNameServer(const char* guid);
+bool IsActiveDnsAutomatic();
+bool HasVirtualAdapterSubnetConflict();
+
+// Pure parts, on plain data.
+// Next hop of the first row whose destination is 0.0.0.0, "" when none.
+std::string DefaultRouteNextHop(const MIB_IPFORWARDTABLE* table);
+// True when an address other than the virtual adapter's first one lies in its
+// subnet; each side is masked with its own mask.
+bool AdaptersHaveSubnetConflict(const IP_ADAPTER_INFO* adapters, const char* virtualDesc);
+
+constexpr const char* kConnectionKeyPrefix =
+    "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\";
+constexpr const char* kTcpipInterfacesKey =
+    "SYSTEM\\ControlSet001\\Services\\Tcpip\\Parameters\\Interfaces\\";

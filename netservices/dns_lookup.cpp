@@ -1,0 +1,197 @@
+#include "dns_lookup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "ansi_text.h"
+#include "diag_log.h"
+#include "provider_endpoints.h"
+
+namespace {
+
+DnsQueryFunction g_pfnDnsQuery = &DnsQuery_A;
+DnsFreeFunction g_pfnDnsFree = &DnsFree;
+
+// -1: not decided yet; 0: marker absent; 1: present. Decided once per process.
+int g_nLookupMarker = -1;
+
+constexpr DWORD kAnswerSection = DnsSectionAnswer;
+constexpr DNS_STATUS kStatusHostUnreachable = 10065;  // WSAEHOSTUNREACH
+constexpr DNS_STATUS kStatusTimeout = 1460;           // ERROR_TIMEOUT
+
+bool DebugMarkerPresent() {
+    if (g_nLookupMarker == -1) {
+        FILE* marker = fopen(kLogMarkerPath, "r");
+        g_nLookupMarker = marker ? 1 : 0;
+        if (marker) fclose(marker);
+    }
+    return g_nLookupMarker == 1;
+}
+
+std::string AddressToText(IP4_ADDRESS address) {
+    in_addr value;
+    value.s_addr = address;
+    const char* text = inet_ntoa(value);
+    return text ? text : "";
+}
+
+void AppendUnique(AddressList& list, const std::string& text) {
+    if (text.empty()) return;
+    if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+}
+
+// Dotted text as it stands, else the first address of the host name, else
+// INADDR_NONE. Starts its own Winsock session for the name lookup.
+IP4_ADDRESS ServerAddress(const std::string& server) {
+    ULONG address = inet_addr(server.c_str());
+    if (address != INADDR_NONE) return address;
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return INADDR_NONE;
+    const hostent* host = gethostbyname(server.c_str());
+    if (host && host->h_addrtype == AF_INET && host->h_length == 4 && host->h_addr_list[0])
+        memcpy(&address, host->h_addr_list[0], sizeof(address));
+    WSACleanup();
+    return address;
+}
+
+// The platform's text for a status, "" when it has none.
+std::string SystemMessage(DNS_STATUS status) {
+    char* text = nullptr;
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, status, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), (LPSTR)&text, 0, nullptr);
+    std::string message = (length && text) ? std::string(text, length) : std::string();
+    if (text) LocalFree(text);
+    return message;
+}
+
+}  // namespace
+
+void AppendAnswerAddresses(const DNS_RECORD* records, AddressList& list) {
+    for (const DNS_RECORD* record = records; record; record = record->pNext) {
+        if (record->Flags.S.Section != kAnswerSection || record->wType != DNS_TYPE_A) continue;
+        AppendUnique(list, AddressToText(record->Data.A.IpAddress));
+    }
+}
+
+std::string FirstAddressOrNameServer(const DNS_RECORD* records) {
+    for (const DNS_RECORD* record = records; record; record = record->pNext) {
+        if (record->wType == DNS_TYPE_A) return AddressToText(record->Data.A.IpAddress);
+        if (record->wType == DNS_TYPE_NS)
+            return record->Data.NS.pNameHost ? record->Data.NS.pNameHost : "";
+    }
+    return std::string();
+}
+
+int DnsFailureResult(DNS_STATUS status, const std::string& systemText, std::string& message) {
+    if (status == kStatusHostUnreachable) {
+        message = UiText("连接服务器失败，请检查网络设置！");
+        return 1;
+    }
+    if (status == kStatusTimeout) {
+        message = UiText("请求超时 ");
+        return 2;
+    }
+    FormatText(message, "%s", systemText.c_str());
+    return 3;
+}
+
+int NsLookup(AddressList& list, const char* server, const char* name, bool clear) {
+    if (clear) list.clear();
+    if (!server || !server[0] || !name || !name[0]) {
+        WriteLog("Invalid parameters for %s\n", "nslookup");
+        return 0;
+    }
+    WriteLog("Try to resolve: %s from name server:%s\n", name, server);
+    IP4_ARRAY servers = {};
+    servers.AddrCount = 1;
+    servers.AddrArray[0] = ServerAddress(server);
+
+    PDNS_RECORD answers = nullptr;
+    DNS_STATUS status =
+        g_pfnDnsQuery(name, DNS_TYPE_A, DNS_QUERY_NO_HOSTS_FILE, &servers, &answers, nullptr);
+    if (status != 0) {
+        std::string text = SystemMessage(status);
+        if (!text.empty()) WriteLog("DnsQuery Failed: %s\n", text.c_str());
+        if (answers) g_pfnDnsFree(answers, DnsFreeRecordList);
+        return 0;
+    }
+    AppendAnswerAddresses(answers, list);
+    if (answers) g_pfnDnsFree(answers, DnsFreeRecordList);
+    return (int)list.size();
+}
+
+int ResolveViaLocalDns(const char* name, AddressList& list, bool clear) {
+    if (clear) list.clear();
+    if (!name || !name[0]) return 0;
+    WSADATA data;
+    int error = WSAStartup(MAKEWORD(2, 2), &data);
+    if (error != 0) {
+        WriteLog("WSAStartup failed with error code:%u\n", (unsigned)error);
+        return 0;
+    }
+    if (DebugMarkerPresent()) {
+        const hostent* host = gethostbyname(name);
+        if (!host) {
+            WriteLog("gethostbyname failed with lasterror:%u\n", (unsigned)GetLastError());
+        } else if (host->h_addrtype == AF_INET && host->h_length == 4) {
+            for (char** entry = host->h_addr_list; *entry; ++entry) {
+                IP4_ADDRESS address;
+                memcpy(&address, *entry, sizeof(address));
+                AppendUnique(list, AddressToText(address));
+            }
+        }
+    } else {
+        AddressList servers;
+        if (GetDnsServerList(servers) > 0) {
+            servers.push_back(ProviderNameServers[0]);
+            servers.push_back(ProviderNameServers[1]);
+            for (const std::string& server : servers)
+                if (NsLookup(list, server.c_str(), name, clear) >= 1) break;
+        }
+    }
+    WSACleanup();
+    return (int)list.size();
+}
+
+int QueryDnsRecord(std::string server, std::string name, std::string& result,
+                   std::string& message, WORD type) {
+    WriteLog("Try to resolve: %s from name server:%s\n", name.c_str(), server.c_str());
+    result.clear();
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(1, 1), &data) != 0) return -1;
+    if (name.empty()) {
+        WSACleanup();
+        return -1;
+    }
+    IP4_ARRAY servers = {};
+    servers.AddrCount = 1;
+    if (!server.empty()) servers.AddrArray[0] = ServerAddress(server);
+
+    PDNS_RECORD answers = nullptr;
+    DNS_STATUS status = g_pfnDnsQuery(name.c_str(), type, DNS_QUERY_BYPASS_CACHE,
+                                      server.empty() ? nullptr : &servers, &answers, nullptr);
+    int code = 0;
+    if (status != 0) {
+        std::string text = SystemMessage(status);
+        if (!text.empty())
+            WriteLog("DnsQuery failed:%s %d %ld, error message:%s\n", name.c_str(), (int)type,
+                     (long)status, text.c_str());
+        code = DnsFailureResult(status, text, message);
+    } else {
+        result = FirstAddressOrNameServer(answers);
+    }
+    if (answers) g_pfnDnsFree(answers, DnsFreeRecordList);
+    WSACleanup();
+    return code;
+}
+
+void SetDnsQueryForTest(DnsQueryFunction query, DnsFreeFunction release) {
+    g_pfnDnsQuery = query ? query : &DnsQuery_A;
+    g_pfnDnsFree = release ? release : &DnsFree;
+}
+
+void ResetLookupMarkerForTest() {
+    g_nLookupMarker = -1;
+}

@@ -1,0 +1,78 @@
+#include <winsock2.h>
+
+#include <gmock/gmock.h>
+
+#include "ansi_text.h"
+#include "dns_change.h"
+#include "fixed_wait.h"
+#include "world_support.h"
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+namespace {
+
+// The active connection has the machine's servers LOCAL1 and LOCAL2.
+class DnsChangeWorld : public MainWorld {
+protected:
+    void SetUp() override {
+        MainWorld::SetUp();
+        SetFixedWaitPercentForTest(1);
+        m_guid = AdapterGuidWithAddress(World("ADAPTER"));
+        ASSERT_FALSE(m_guid.empty());
+        m_name = UiText("本地连接");
+        SetAdapterRegistry(m_guid, m_name, World("LOCAL1") + "," + World("LOCAL2"));
+    }
+    void TearDown() override {
+        SetFixedWaitPercentForTest(100);
+        SetAdapterRegistry(m_guid, m_name, "");
+    }
+    std::string Static(const std::string& first) {
+        return "netsh.exe interface ip set dns \"" + m_name + "\" static " + first;
+    }
+    std::string Second(const std::string& second) {
+        return "netsh.exe interface ip add dns \"" + m_name + "\" " + second + " index=2";
+    }
+    std::string Dhcp() { return "netsh.exe interface ip set dns \"" + m_name + "\" dhcp"; }
+
+    std::string m_guid;
+    std::string m_name;
+};
+
+TEST_F(DnsChangeWorld, SwitchPutsTheNewServerFirstAndTheFormerFirstSecond) {
+    EXPECT_THAT(CommandsRecordedDuring([] { SwitchDns("10.1.1.1"); }),
+                ElementsAre(Static("10.1.1.1"), Second(World("LOCAL1")), "ipconfig /flushdns"));
+}
+
+TEST_F(DnsChangeWorld, SwitchToTheCurrentFirstServerRunsNothing) {
+    const std::string current = World("LOCAL1");
+    EXPECT_THAT(CommandsRecordedDuring([&] { EXPECT_EQ(SwitchDns(current.c_str()), 0); }), IsEmpty());
+}
+
+TEST_F(DnsChangeWorld, RestoreRunsWhatDiffers) {
+    struct Case {
+        const char* label;
+        std::string first, second, nameServer;
+        std::vector<std::string> commands;
+    };
+    const std::string local1 = World("LOCAL1"), local2 = World("LOCAL2");
+    const Case cases[] = {
+        {"empty first server", "", "10.2.2.2", "static", {}},
+        {"the same servers", local1, local2, "static", {}},
+        {"second differs", local1, "10.2.2.2", "static",
+         {Static(local1), Second("10.2.2.2"), "ipconfig /flushdns"}},
+        {"DHCP on a DHCP connection", "DHCP", "", "", {}},
+        {"DHCP on a static connection", "DHCP", "", "static", {Dhcp(), "ipconfig /flushdns"}},
+        {"lower-case dhcp is a server text", "dhcp", "10.2.2.2", "static",
+         {Static("dhcp"), Second("10.2.2.2"), "ipconfig /flushdns"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetAdapterRegistry(m_guid, m_name, c.nameServer == "static" ? local1 : "");
+        EXPECT_THAT(CommandsRecordedDuring([&] { RestoreDns(c.first.c_str(), c.second.c_str()); }),
+                    ElementsAreArray(c.commands));
+    }
+}
+
+}  // namespace

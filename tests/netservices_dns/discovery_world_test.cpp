@@ -1,0 +1,77 @@
+#include <winsock2.h>
+
+#include <gmock/gmock.h>
+
+#include "dns_config.h"
+#include "world_support.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+TEST_F(MainWorld, ActiveAdapterIsTheOneWhoseSubnetHoldsTheGateway) {
+    char gateway[16] = "junk";
+    EXPECT_EQ(GetDefaultGateway(gateway), 0);
+    EXPECT_EQ(std::string(gateway), World("GATEWAY"));
+    EXPECT_EQ(GetDefaultGateway(nullptr), -1);
+
+    char first[16] = {}, second[16] = {};
+    const char* guid = GetActiveAdapterGuid(first, second);
+    ASSERT_NE(guid, nullptr);
+    const std::string expected = AdapterGuidWithAddress(World("ADAPTER"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(std::string(guid), expected);
+    EXPECT_EQ(std::string(first), World("LOCAL1"));
+    EXPECT_EQ(std::string(second), World("LOCAL2"));
+
+    AddressList servers;
+    EXPECT_EQ(GetDnsServerList(servers), 2);
+    EXPECT_THAT(servers, ElementsAre(World("LOCAL1"), World("LOCAL2")));
+}
+
+TEST_F(MainWorld, StaticOrDhcpIsTheActiveAdaptersNameServerValue) {
+    const std::string guid = AdapterGuidWithAddress(World("ADAPTER"));
+    SetAdapterRegistry(guid, "eth", "10.0.0.1,10.0.0.2");
+    EXPECT_FALSE(IsActiveDnsAutomatic());
+    SetAdapterRegistry(guid, "eth", "");
+    EXPECT_TRUE(IsActiveDnsAutomatic());
+}
+
+TEST_F(MainWorld, VirtualAdapterAloneInItsSubnetHasNoConflict) {
+    g_strVirtualAdapterDesc = World("TAP_DESC");
+    EXPECT_FALSE(HasVirtualAdapterSubnetConflict());
+    g_strVirtualAdapterDesc = "no adapter has this description";
+    EXPECT_FALSE(HasVirtualAdapterSubnetConflict());
+    g_strVirtualAdapterDesc.clear();
+}
+
+TEST_F(CrowdedWorld, FirstAdapterOfTheListInTheGatewaysSubnetWins) {
+    std::vector<std::string> inSubnet;  // GUIDs in list order
+    for (const auto& entry : AdapterAddresses())
+        if (entry.second == World("ADAPTER") || entry.second == World("SECOND_ADAPTER"))
+            inSubnet.push_back(entry.first);
+    ASSERT_EQ(inSubnet.size(), 2u) << "the world should hold two adapters in the gateway's subnet";
+    ASSERT_NE(inSubnet[0], inSubnet[1]);
+    const char* guid = GetActiveAdapterGuid(nullptr, nullptr);
+    ASSERT_NE(guid, nullptr);
+    EXPECT_EQ(std::string(guid), inSubnet[0]);
+}
+
+TEST_F(CrowdedWorld, AnotherAdaptersAddressInTheVirtualSubnetConflicts) {
+    g_strVirtualAdapterDesc = World("TAP_DESC");
+    EXPECT_TRUE(HasVirtualAdapterSubnetConflict());
+    g_strVirtualAdapterDesc.clear();
+}
+
+TEST_F(NoRouteWorld, NoDefaultRouteGivesNoGatewayAndNoGuid) {
+    char gateway[16] = "junk";
+    EXPECT_EQ(GetDefaultGateway(gateway), 0);
+    EXPECT_STREQ(gateway, "");
+    char first[16] = {};
+    const char* guid = GetActiveAdapterGuid(first, nullptr);
+    ASSERT_NE(guid, nullptr);
+    EXPECT_STREQ(guid, "") << "a fresh process has matched nothing yet";
+    EXPECT_STREQ(first, "");
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include "ansi_text.h"
+#include "dns_change.h"
+#include "fixed_wait.h"
+
+namespace {
+
+TEST(DnsCommands, TemplatesAsRun) {
+    const std::string name = UiText("本地连接");
+    EXPECT_EQ(StaticDnsCommand(name.c_str(), "10.1.1.1"),
+              "netsh.exe interface ip set dns \"" + name + "\" static 10.1.1.1");
+    EXPECT_EQ(SecondDnsCommand(name.c_str(), "114.114.114.114"),
+              "netsh.exe interface ip add dns \"" + name + "\" 114.114.114.114 index=2");
+    EXPECT_EQ(SecondDnsCommand("eth", ""), "netsh.exe interface ip add dns \"eth\"  index=2")
+        << "an empty second server still gives the add command";
+    EXPECT_EQ(DhcpDnsCommand("eth"), "netsh.exe interface ip set dns \"eth\" dhcp");
+}
+
+TEST(DnsCommands, ACommandThatWouldNotFitIsNotBuilt) {
+    const std::string longName(999, 'n');
+    EXPECT_EQ(StaticDnsCommand(longName.c_str(), "1.2.3.4"), "");
+    const std::string fitting(1023 - strlen("netsh.exe interface ip set dns \"\" dhcp"), 'n');
+    EXPECT_EQ(DhcpDnsCommand(fitting.c_str()).size(), 1023u);
+}
+
+TEST(PlanDnsSwitch, FormerFirstServerBecomesSecond) {
+    struct Case { const char* current; const char* wanted; bool change; const char* second; };
+    const Case cases[] = {
+        {"114.114.114.114", "114.114.114.114", false, ""},
+        {"", "10.1.1.1", true, "114.114.114.114"},
+        {"", "114.114.114.114", true, "114.114.114.114"},
+        {"10.0.0.1", "10.1.1.1", true, "10.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        std::string second;
+        EXPECT_EQ(PlanDnsSwitch(c.current, c.wanted, second), c.change) << c.current << c.wanted;
+        EXPECT_EQ(second, c.second) << c.current << " -> " << c.wanted;
+    }
+}
+
+TEST(FlushDnsCache, ALibraryWithoutTheFunctionGivesFalse) {
+    EXPECT_FALSE(FlushResolverCacheThrough("kernel32"));
+    EXPECT_FALSE(FlushResolverCacheThrough("nx_no_such_library"));
+    EXPECT_TRUE(FlushDnsCache());
+}
+
+TEST(FixedWait, ProductValuesScaleDown) {
+    EXPECT_EQ(ScaledWait(10000, 100), 10000u);
+    EXPECT_EQ(ScaledWait(10000, 1), 100u);
+    EXPECT_EQ(ScaledWait(1000, 0), 0u);
+    EXPECT_EQ(ScaledWait(10000, 250), 10000u) << "never longer than the product value";
+}
+
+}  // namespace
