@@ -168,6 +168,7 @@ void CEditUI::ShowNative()
 
 void CEditUI::HideNative()
 {
+    if (m_hNative && !IsWindow(m_hNative)) m_hNative = nullptr;   // went with its window
     if (!m_hNative) return;
     int length = GetWindowTextLengthA(m_hNative);
     std::string text(static_cast<size_t>(length) + 1, '\0');
