@@ -1,11 +1,10 @@
-// Entry point of Nimbex.exe. The window arrives with the UI library; for now
-// the program only records its start in the diagnostic log and ends.
+// Entry point of Nimbex.exe: the application object does the rest.
 #include <windows.h>
 
-#include "diag_log.h"
-#include "settings.h"
+#include "nimbex_app.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    WriteLog("Nimbex %s start\n", GetProgramVersion().c_str());
-    return 0;
+CNimbexApp theApp;
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int cmdShow) {
+    return RunApplication(instance, cmdLine, cmdShow);
 }

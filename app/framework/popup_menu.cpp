@@ -18,13 +18,11 @@ void CPopupMenu::CheckItem(HMENU menu, UINT commandId, bool checked) const {
     CheckMenuItem(menu, commandId, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-UINT CPopupMenu::TrackAtCursor(HMENU menu, HWND owner) {
-    if (!menu) return 0;
+void CPopupMenu::ShowAtCursor(HMENU menu, HWND owner) {
+    if (!menu) return;
     POINT cursor;
     GetCursorPos(&cursor);
     SetForegroundWindow(owner);
-    UINT command = (UINT)TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN,
-                                        cursor.x, cursor.y, 0, owner, nullptr);
+    TrackPopupMenu(menu, TPM_LEFTALIGN, cursor.x, cursor.y, 0, owner, nullptr);
     PostMessageA(owner, WM_NULL, 0, 0);  // lets the menu close properly on every shell
-    return command;
 }

@@ -19,10 +19,11 @@ check_exe() {   # $1 arch, $2 file, $3 expected objdump format
     done
 }
 
-check_resources() {   # $1 file: version resource and manifest present
+check_resources() {   # $1 file, $2... resource kinds it must hold: version manifest icon
     local file=$1
+    shift
     [ -f "$file" ] || return
-    python3 - "$file" <<'PY' || fail=1
+    python3 - "$file" "$@" <<'PY' || fail=1
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
 pe = struct.unpack_from('<I', data, 0x3c)[0]
@@ -37,7 +38,8 @@ for i in range(nsec):
         for e in range(n_named + n_id):
             ident, _ = struct.unpack_from('<II', data, raddr + 16 + 8 * e)
             types.add(ident)
-missing = [n for n, t in (('version', 16), ('manifest', 24)) if t not in types]
+kinds = {'version': 16, 'manifest': 24, 'icon': 14}
+missing = [n for n in sys.argv[2:] if kinds[n] not in types]
 if missing:
     print('FAIL: %s lacks %s' % (sys.argv[1], ', '.join(missing)))
     sys.exit(1)
@@ -58,8 +60,8 @@ check_exports_undecorated() {   # 32-bit DLLs: a name a loader asks for must car
 for exe in Nimbex.exe; do
     check_exe win32 "$dist/win32/$exe" pei-i386 i686-w64-mingw32-objdump
     check_exe win64 "$dist/win64/$exe" pei-x86-64 x86_64-w64-mingw32-objdump
-    check_resources "$dist/win32/$exe"
-    check_resources "$dist/win64/$exe"
+    check_resources "$dist/win32/$exe" version manifest icon
+    check_resources "$dist/win64/$exe" version manifest icon
 done
 for f in "$dist"/win32/*.exe "$dist"/win32/*.dll; do
     [ -f "$f" ] && check_exe win32 "$f" pei-i386 i686-w64-mingw32-objdump

@@ -1,0 +1,87 @@
+#include "message_box.h"
+
+#include <shellapi.h>
+
+#include "ansi_text.h"
+#include "provider_endpoints.h"
+#include "uilib.h"
+
+namespace {
+
+constexpr DWORD kMessageBoxStyle = 0x10CF0000;
+
+void OpenWithShell(const std::string& url) {
+    ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace
+
+CKRMessageBoxDlg::OpenUrlFn CKRMessageBoxDlg::s_pfnOpenUrl = &OpenWithShell;
+
+std::string UpgradePageUrl() {
+    return std::string("http://") + ProviderWebHost + "/user/nimbexVIP.php?type=3";
+}
+
+CKRMessageBoxDlg::CKRMessageBoxDlg(const char* text, bool hasLink, const char* linkText, const char* linkUrl,
+                                   bool upgradeLink)
+    : m_strText(text ? text : ""),
+      m_strLinkText(linkText ? linkText : ""),
+      m_strLinkUrl(linkUrl ? linkUrl : ""),
+      m_bHasLink(hasLink),
+      m_bUpgradeLink(upgradeLink) {}
+
+void CKRMessageBoxDlg::OnInitWindow() {
+    if (CControlUI* text = FindControl("text_message")) text->SetText(m_strText);
+    CenterWindow();
+    if (CControlUI* link = FindControl("btn_url")) {
+        link->SetVisible(m_bHasLink);
+        if (m_bHasLink) {
+            link->SetText(m_strLinkText);
+            link->SetFixedWidth(6 * (int)m_strLinkText.size());
+        }
+    }
+    if (m_bUpgradeLink) {
+        if (CControlUI* upgrade = FindControl("btn_urlleft")) {
+            upgrade->SetVisible(true);
+            upgrade->SetText(UiText(u8"升级商业版"));
+        }
+    }
+}
+
+LRESULT CKRMessageBoxDlg::HandleCustomMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
+    bHandled = false;
+    return 0;
+}
+
+LRESULT CKRMessageBoxDlg::OnDefaultKey(WPARAM key) {
+    if (key != VK_RETURN && key != VK_ESCAPE) return 0;
+    m_bResult = key == VK_RETURN;
+    Close();
+    return 1;
+}
+
+void CKRMessageBoxDlg::Notify(TNotifyUI& msg) {
+    if (UiSameText(msg.sType, UI_NOTIFY_CLICK) && msg.pSender) {
+        const std::string& name = msg.pSender->GetName();
+        if (UiSameText(name, "btn_ok")) {
+            m_bResult = true;
+            Close();
+        } else if (UiSameText(name, "btn_close") || UiSameText(name, "btn_cancel")) {
+            m_bResult = false;
+            Close();
+        } else if (UiSameText(name, "btn_url")) {
+            s_pfnOpenUrl(m_strLinkUrl);
+        } else if (UiSameText(name, "btn_urlleft")) {
+            s_pfnOpenUrl(UpgradePageUrl());
+        }
+    }
+    WindowImplBase::Notify(msg);
+}
+
+bool ShowMessageBox(const char* text, bool upgradeLink, HWND parent, bool hasLink, const char* linkText,
+                    const char* linkUrl) {
+    CKRMessageBoxDlg box(text, hasLink, linkText, linkUrl, upgradeLink);
+    if (!box.Create(parent, UiText(u8"消息").c_str(), kMessageBoxStyle, 0, 0, 0, 0, 0, nullptr)) return false;
+    box.ShowModal();
+    return box.m_bResult;
+}

@@ -1,0 +1,88 @@
+#include "nimbex_app.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <cstdlib>
+
+#include "app_globals.h"
+#include "crash_handler.h"
+#include "diag_log.h"
+#include "handoff_checks.h"
+#include "main_window.h"
+#include "settings.h"
+#include "startup_steps.h"
+#include "system_tray.h"
+#include "ui_paint_manager.h"
+
+namespace {
+
+constexpr DWORD kMainWindowStyle = 0x10CF0000;  // visible overlapped window; the base strips the caption
+
+}  // namespace
+
+BOOL CNimbexApp::InitInstance() {
+    WriteLog("initinstance in m_lpCmdLine:%s\n", m_lpCmdLine ? m_lpCmdLine : "");
+    // The crash reporter's restart appends " -CrashReport" to the full command
+    // line; the part after the program name may lack the leading blank.
+    if (CheckCrashReportMode(GetCommandLineA())) {
+        WriteLog("initinstance out report crash\n");
+        return FALSE;
+    }
+
+    InstallCrashHandler();
+    CoInitialize(nullptr);
+    INITCOMMONCONTROLSEX controls = {8, 0xFF};
+    InitCommonControlsEx(&controls);
+    CAppBase::InitInstance();
+
+    g_strRegistryPath = ReadSetting("Registry", "RegistryPath", kDefaultRegistryPath);
+    g_bOemVendor = IsOemVendor(g_strRegistryPath);
+    if (HandOffAtStart(__argc, __argv)) return FALSE;
+
+    const std::string skinDir = GetProgramDir() + "skin\\";
+    SwapPendingSkin(skinDir);
+
+    if (HWND running = FindRunningCopy()) {
+        WriteLog("Nimbex exist...\n");
+        PostMessageA(running, WM_TRAY_CALLBACK, 0, WM_LBUTTONDOWN);
+        PostQuitMessage(1);
+        return FALSE;
+    }
+
+    CPaintManagerUI::SetInstance(m_hInstance);
+    CPaintManagerUI::SetResourcePath(skinDir.c_str());
+
+    std::string title = ComposeWindowTitle(
+        ReadSetting("About", "about001", DefaultAboutTitle().c_str()), GetProgramVersion());
+    CreateMainWindow(title, IsAutorunArgument(__argc, __argv));
+    CPaintManagerUI::MessageLoop();
+    return FALSE;
+}
+
+// The update library may take over the process; true when start-up must end.
+bool CNimbexApp::HandOffAtStart(int argc, char** argv) {
+    std::string appName = ReadSetting("LoadStringini", "IDS_APP_NAM", DefaultAppName().c_str());
+    if (HandOffToUpdater(appName.c_str(), g_strRegistryPath.c_str()) != 0) {
+        WriteLog("DoAutoUpdata argc:%d argv:%s\n", argc, argc > 0 && argv[0] ? argv[0] : "");
+        return true;
+    }
+    RunUpdateApplet();
+    return false;
+}
+
+void CNimbexApp::CreateMainWindow(const std::string& title, bool hidden) {
+    m_pMainWnd = new CKRMainDlg(title);
+    m_pMainWnd->Create(nullptr, title.c_str(), kMainWindowStyle, 0, 0, 0, 0, 0, nullptr);
+    m_pMainWnd->CenterWindow();
+    g_bStartedByAutorun = hidden;
+    m_pMainWnd->ShowWindow(!hidden, true);
+}
+
+int CNimbexApp::ExitInstance() {
+    // The window goes before its object, so no message reaches a deleted object.
+    if (m_pMainWnd && IsWindow(m_pMainWnd->GetHWND())) DestroyWindow(m_pMainWnd->GetHWND());
+    delete m_pMainWnd;
+    m_pMainWnd = nullptr;
+    return CAppBase::ExitInstance();
+}

@@ -1,0 +1,3 @@
+#include "crash_handler.h"
+
+void InstallCrashHandler() {}

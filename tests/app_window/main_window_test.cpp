@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "main_window.h"
+#include "registry_store.h"
+#include "resource_ids.h"
+#include "window_fixture.h"
+
+namespace {
+
+class MainWindowTest : public SkinnedWindowTest {
+protected:
+    void SetUp() override {
+        SkinnedWindowTest::SetUp();
+        savedFlush = ReadRegistryString(kFixedProgramKey, "FlushDNS", flushValue);
+        window = new CKRMainDlg("KorvelNimbex Ver 1.0.0.1");
+        ASSERT_NE(window->Create(nullptr, "test", 0x10CF0000, 0, 0, 0, 0, 0, nullptr), nullptr);
+        hwnd = window->GetHWND();
+        window->ShowWindow(true, true);
+        Pump();
+    }
+    void TearDown() override {
+        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+        delete window;
+        if (savedFlush)
+            WriteRegistryString(kFixedProgramKey, "FlushDNS", flushValue);
+        else
+            DeleteRegistryValue(kFixedProgramKey, "FlushDNS");
+        SkinnedWindowTest::TearDown();
+    }
+    CPaintManagerUI& pm() { return window->PaintManager(); }
+    bool MenuItemChecked(UINT id) {
+        HMENU menu = window->LoadTrayMenu();
+        bool checked = GetMenuState(GetSubMenu(menu, 0), id, MF_BYCOMMAND) & MF_CHECKED;
+        DestroyMenu(menu);
+        return checked;
+    }
+
+    CKRMainDlg* window = nullptr;
+    HWND hwnd = nullptr;
+    bool savedFlush = false;
+    std::string flushValue;
+};
+
+TEST_F(MainWindowTest, OpensOnTheLoginPageWithTitleTrayIconAndMarker) {
+    EXPECT_EQ(UiGetCurSel(pm(), "switch0"), 0);
+    EXPECT_EQ(UiGetCurSel(pm(), "switch1"), 0);
+    EXPECT_EQ(UiGetText(pm(), "label_title"), "KorvelNimbex Ver 1.0.0.1");
+    EXPECT_TRUE(UiIsShown(pm(), "edit_domain"));
+    EXPECT_EQ((INT_PTR)GetPropA(hwnd, "Nimbex"), 1);
+    ASSERT_EQ(s_trayCalls.size(), 2u);
+    EXPECT_EQ(s_trayCalls[0].message, (DWORD)NIM_ADD);
+    EXPECT_EQ(s_trayCalls[1].message, (DWORD)NIM_MODIFY);
+    EXPECT_EQ(s_trayCalls[1].tip, "KorvelNimbex Ver 1.0.0.1");
+}
+
+TEST_F(MainWindowTest, ClosingHidesAndTheTrayBringsItBack) {
+    SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_TRUE(IsWindow(hwnd));
+
+    SendMessageA(hwnd, WM_TRAY_CALLBACK, 0, WM_LBUTTONDOWN);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+
+    ASSERT_TRUE(UiClick(pm(), "btn_close"));
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_TRUE(IsWindow(hwnd));
+
+    SendMessageA(hwnd, WM_TRAY_CALLBACK, 0, WM_MOUSEMOVE);  // other mouse messages are ignored
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+}
+
+TEST_F(MainWindowTest, EscapeAndReturnNeverCloseTheMainWindow) {
+    UiPressKey(pm(), VK_ESCAPE);
+    UiPressKey(pm(), VK_RETURN);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+}
+
+TEST_F(MainWindowTest, TaskbarRestartShowsTheIconAgainOnce) {
+    s_trayCalls.clear();
+    SendMessageA(hwnd, g_uTaskbarCreatedMsg, 0, 0);
+    ASSERT_EQ(s_trayCalls.size(), 3u);
+    EXPECT_EQ(s_trayCalls[0].message, (DWORD)NIM_DELETE);
+    EXPECT_EQ(s_trayCalls[1].message, (DWORD)NIM_ADD);
+    EXPECT_EQ(s_trayCalls[2].message, (DWORD)NIM_MODIFY);
+}
+
+TEST_F(MainWindowTest, TrayMenuChecksFollowTheSwitches) {
+    WriteRegistryString(kFixedProgramKey, "FlushDNS", "1");
+    EXPECT_TRUE(MenuItemChecked(ID_TRAY_FLUSHDNS));
+    EXPECT_FALSE(MenuItemChecked(ID_TRAY_AUTORUN)) << "the test program has no Run value";
+
+    SendMessageA(hwnd, WM_COMMAND, ID_TRAY_FLUSHDNS, 0);
+    std::string flush;
+    ReadRegistryString(kFixedProgramKey, "FlushDNS", flush);
+    EXPECT_EQ(flush, "0");
+    EXPECT_FALSE(MenuItemChecked(ID_TRAY_FLUSHDNS));
+    SendMessageA(hwnd, WM_COMMAND, ID_TRAY_FLUSHDNS, 0);
+    ReadRegistryString(kFixedProgramKey, "FlushDNS", flush);
+    EXPECT_EQ(flush, "1");
+
+    SendMessageA(hwnd, WM_COMMAND, ID_TRAY_AUTORUN, 0);
+    EXPECT_TRUE(IsAutorunEnabled());
+    EXPECT_TRUE(MenuItemChecked(ID_TRAY_AUTORUN));
+    SendMessageA(hwnd, WM_COMMAND, ID_TRAY_AUTORUN, 0);
+    EXPECT_FALSE(IsAutorunEnabled());
+}
+
+TEST_F(MainWindowTest, ExitPostsTheQuitMessage) {
+    SendMessageA(hwnd, WM_COMMAND, ID_TRAY_EXIT, 0);
+    MSG msg;
+    bool quit = false;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (msg.message == WM_QUIT) {
+            quit = true;
+            EXPECT_EQ(msg.wParam, 1u);
+        }
+    EXPECT_TRUE(quit);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "ansi_text.h"
+#include "message_box.h"
+#include "window_fixture.h"
+
+namespace {
+
+std::vector<std::string> g_openedUrls;
+void RecordUrl(const std::string& url) { g_openedUrls.push_back(url); }
+
+class MessageBoxTest : public SkinnedWindowTest {
+protected:
+    void SetUp() override {
+        SkinnedWindowTest::SetUp();
+        g_openedUrls.clear();
+        CKRMessageBoxDlg::s_pfnOpenUrl = &RecordUrl;
+    }
+    // A box shown without its modal loop, so the test drives it.
+    CKRMessageBoxDlg* Open(bool hasLink, const char* linkText = nullptr, bool upgrade = false) {
+        box = new CKRMessageBoxDlg("text", hasLink, linkText, "http://example.invalid/page", upgrade);
+        EXPECT_NE(box->Create(nullptr, "box", 0x10CF0000, 0, 0, 0, 0, 0, nullptr), nullptr);
+        box->ShowWindow(true, true);
+        Pump();
+        return box;
+    }
+    void TearDown() override {
+        if (box && IsWindow(box->GetHWND())) DestroyWindow(box->GetHWND());
+        delete box;
+        SkinnedWindowTest::TearDown();
+    }
+    CPaintManagerUI& pm() { return box->PaintManager(); }
+    CKRMessageBoxDlg* box = nullptr;
+};
+
+TEST_F(MessageBoxTest, ButtonsAndKeysGiveTheResultAndClose) {
+    struct Case { const char* button; UINT key; bool result; };
+    const Case cases[] = {
+        {"btn_ok", 0, true}, {"btn_cancel", 0, false}, {"btn_close", 0, false},
+        {nullptr, VK_RETURN, true}, {nullptr, VK_ESCAPE, false},
+    };
+    for (const Case& c : cases) {
+        Open(false);
+        box->m_bResult = !c.result;
+        if (c.button)
+            ASSERT_TRUE(UiClick(pm(), c.button)) << c.button;
+        else
+            UiPressKey(pm(), c.key);
+        Pump(100);
+        EXPECT_EQ(box->m_bResult, c.result) << (c.button ? c.button : "key");
+        EXPECT_FALSE(IsWindow(box->GetHWND())) << (c.button ? c.button : "key");
+        delete box;
+        box = nullptr;
+    }
+}
+
+TEST_F(MessageBoxTest, TextAndLinksShowAsAskedAndLinksKeepItOpen) {
+    Open(false);
+    EXPECT_EQ(UiGetText(pm(), "text_message"), "text");
+    EXPECT_FALSE(UiIsVisible(pm(), "btn_url")) << "no link asked for";
+    DestroyWindow(box->GetHWND());
+    delete box;
+
+    const std::string caption = UiText(u8"升级VIP版");  // 9 bytes in GBK
+    Open(true, caption.c_str(), true);
+    EXPECT_TRUE(UiIsShown(pm(), "btn_url"));
+    EXPECT_EQ(UiGetText(pm(), "btn_url"), caption);
+    EXPECT_EQ(box->PaintManager().FindControl("btn_url")->GetFixedWidth(), 6 * (int)caption.size());
+    EXPECT_EQ(UiGetText(pm(), "btn_urlleft"), UiText(u8"升级商业版"));
+
+    ASSERT_TRUE(UiClick(pm(), "btn_url"));
+    ASSERT_TRUE(UiClick(pm(), "btn_urlleft"));
+    Pump(100);
+    EXPECT_TRUE(IsWindow(box->GetHWND())) << "links do not close the box";
+    ASSERT_EQ(g_openedUrls.size(), 2u);
+    EXPECT_EQ(g_openedUrls[0], "http://example.invalid/page");
+    EXPECT_EQ(g_openedUrls[1], "http://www.korvel.com/user/nimbexVIP.php?type=3");
+}
+
+// The modal loop of ShowMessageBox answers a key pressed while it runs.
+void CALLBACK PressReturnInBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (HWND boxWindow = FindWindowA("CKRMessageBoxDlg", nullptr)) {
+        KillTimer(nullptr, timer);
+        PostMessageA(boxWindow, WM_KEYDOWN, VK_RETURN, 0);
+    }
+}
+
+TEST_F(MessageBoxTest, ShowMessageBoxReturnsWhenTheUserConfirms) {
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, &PressReturnInBox);
+    EXPECT_TRUE(ShowMessageBox("confirm?", false, nullptr, false, nullptr, nullptr));
+    KillTimer(nullptr, timer);
+}
+
+}  // namespace
