@@ -5,12 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "cmd_account.h"
 #include "cmd_network.h"
 #include "nxdiag_commands.h"
 
 // One line per command: name, arguments, handler.
 static const NxdiagCommand kCommands[] = {
     {"version", "", [](int, char**) { printf("nxdiag 1.0\n"); return 0; }},
+    {"account", kAccountUsage, RunAccount},
     {"dns-config", "", RunDnsConfig},
     {"query", kQueryUsage, RunQuery},
     {"nslookup", kNsLookupUsage, RunNsLookup},
