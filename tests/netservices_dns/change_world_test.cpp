@@ -14,7 +14,7 @@ using ::testing::IsEmpty;
 namespace {
 
 // The active connection has the machine's servers LOCAL1 and LOCAL2.
-class DnsChangeWorld : public MainWorld {
+class MainWorldDnsChange : public MainWorld {
 protected:
     void SetUp() override {
         MainWorld::SetUp();
@@ -40,17 +40,17 @@ protected:
     std::string m_name;
 };
 
-TEST_F(DnsChangeWorld, SwitchPutsTheNewServerFirstAndTheFormerFirstSecond) {
+TEST_F(MainWorldDnsChange, SwitchPutsTheNewServerFirstAndTheFormerFirstSecond) {
     EXPECT_THAT(CommandsRecordedDuring([] { SwitchDns("10.1.1.1"); }),
                 ElementsAre(Static("10.1.1.1"), Second(World("LOCAL1")), "ipconfig /flushdns"));
 }
 
-TEST_F(DnsChangeWorld, SwitchToTheCurrentFirstServerRunsNothing) {
+TEST_F(MainWorldDnsChange, SwitchToTheCurrentFirstServerRunsNothing) {
     const std::string current = World("LOCAL1");
     EXPECT_THAT(CommandsRecordedDuring([&] { EXPECT_EQ(SwitchDns(current.c_str()), 0); }), IsEmpty());
 }
 
-TEST_F(DnsChangeWorld, RestoreRunsWhatDiffers) {
+TEST_F(MainWorldDnsChange, RestoreRunsWhatDiffers) {
     struct Case {
         const char* label;
         std::string first, second, nameServer;

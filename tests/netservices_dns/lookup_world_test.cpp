@@ -40,25 +40,32 @@ TEST_F(MainWorld, NsLookupServerGivenByHostName) {
     EXPECT_EQ(NsLookup(list, "nosuch-server.nxtest", "provider-only.nxtest", true), 0);
 }
 
-TEST_F(MainWorld, ResolveViaLocalDnsAsksTheMachinesServersThenTheProviders) {
-    struct Case { const char* name; AddressList expected; };
-    const Case cases[] = {
-        {"both.nxtest", {"10.9.1.53"}},
+// One process per case: Wine keeps the server of an explicit query as the
+// process's server list, and this operation starts from that list.
+struct LocalDnsCase {
+    const char* name;
+    AddressList expected;
+};
+
+class MainWorldLocalDns : public WorldTest, public ::testing::WithParamInterface<LocalDnsCase> {};
+
+TEST_P(MainWorldLocalDns, MachinesServersFirstThenTheProviders) {
+    AddressList list = {"stale"};
+    EXPECT_EQ(ResolveViaLocalDns(GetParam().name, list, true), (int)GetParam().expected.size());
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWorldLocalDns,
+    ::testing::Values(
+        LocalDnsCase{"both.nxtest", {"10.9.1.53"}},
         // The first server has no such name, the second two addresses; the
         // provider's server (10.9.3.99) is not reached.
-        {"second-only.nxtest", {"10.9.2.1", "10.9.2.2"}},
-        {"provider-only.nxtest", {"10.9.3.1"}},
-        {"nowhere.nxtest", {}},
-    };
-    for (const Case& c : cases) {
-        AddressList list = {"stale"};
-        EXPECT_EQ(ResolveViaLocalDns(c.name, list, true), (int)c.expected.size()) << c.name;
-        std::sort(list.begin(), list.end());
-        EXPECT_EQ(list, c.expected) << c.name;
-    }
-    AddressList list;
-    EXPECT_EQ(ResolveViaLocalDns("", list, true), 0);
-}
+        LocalDnsCase{"second-only.nxtest", {"10.9.2.1", "10.9.2.2"}},
+        LocalDnsCase{"provider-only.nxtest", {"10.9.3.1"}},
+        LocalDnsCase{"nowhere.nxtest", {}},
+        LocalDnsCase{"", {}}));
 
 int g_nQueries = 0;
 DNS_STATUS WINAPI CountingQuery(PCSTR, WORD, DWORD, PIP4_ARRAY, PDNS_RECORD*, PVOID*) {
@@ -85,8 +92,8 @@ TEST_F(MainWorld, ResolveViaLocalDnsWithTheDebugMarkerUsesTheSystemResolver) {
 TEST_F(MainWorld, QueryDnsRecordOnRealServers) {
     struct Case { std::string server; const char* name; int code; std::vector<std::string> results; };
     const Case cases[] = {
+        {"", "both.nxtest", 0, {"10.9.1.53"}},  // the system's servers, asked first (see above)
         {World("LOCAL1"), "both.nxtest", 0, {"10.9.1.53"}},
-        {"", "both.nxtest", 0, {"10.9.1.53"}},  // the system's servers
         {"ns1.korvel.com", "provider-only.nxtest", 0, {"10.9.3.1"}},
         {World("LOCAL1"), "alias.nxtest", 0, {"10.9.0.1", "10.9.0.2"}},
         {World("LOCAL1"), "nosuch.nxtest", 3, {""}},

@@ -14,6 +14,13 @@ std::string DrainPipe(HANDLE pipe) {
     return text;
 }
 
+// Console output in text mode ends its lines with CR LF.
+std::string WithoutCarriageReturns(std::string text) {
+    size_t at = 0;
+    while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+    return text;
+}
+
 }  // namespace
 
 ProgramRun RunProgram(const std::string& commandLine, const std::string& extraEnvironment) {
@@ -62,5 +69,7 @@ ProgramRun RunProgram(const std::string& commandLine, const std::string& extraEn
     }
     CloseHandle(outRead);
     CloseHandle(errRead);
+    run.out = WithoutCarriageReturns(run.out);
+    run.err = WithoutCarriageReturns(run.err);
     return run;
 }

@@ -11,5 +11,6 @@ struct ProgramRun {
 };
 
 // commandLine as for CreateProcess; extraEnvironment "NAME=value" is set for
-// the child only ("" for none). Gives up (exit code -1) after two minutes.
+// the child only ("" for none). Lines end in "\n" (CR LF turned to LF).
+// Gives up (exit code -1) after two minutes.
 ProgramRun RunProgram(const std::string& commandLine, const std::string& extraEnvironment = "");

@@ -63,14 +63,15 @@ build_topology() {
 
 start_dnsmasq() {   # ADDRESS [dnsmasq options]: records for the zone nxtest
     local address=$1; shift
-    in_ns dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts \
+    # Started straight from ip (no function subshell), so $! is the server.
+    ip netns exec "$ns" dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts \
         --bind-interfaces --listen-address="$address" --port=53 --local=/nxtest/ \
         --bogus-priv --pid-file= --user=root "$@" &
     pids+=($!)
 }
 
 start_stub() {   # ADDRESS silent|servfail
-    in_ns python3 "$here/dns_stub.py" "$1" "$2" > "$work/stub-$2.log" 2>&1 &
+    ip netns exec "$ns" python3 "$here/dns_stub.py" "$1" "$2" > "$work/stub-$2.log" 2>&1 &
     pids+=($!)
 }
 
@@ -112,20 +113,43 @@ prepare_run_folder() {
     mkdir -p "$run"
     cp "$test_exe" "$nxdiag" "$doubles/netsh.exe" "$doubles/ipconfig.exe" "$run/" || fail "missing files"
     in_ns /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-    [ -f "$WINEPREFIX/system.reg" ] || fail "no Wine prefix"
+    [ -d "$WINEPREFIX/drive_c/windows/system32" ] || fail "no Wine prefix"
 }
 
 status=0
+# Each test runs in a process of its own: after a query to an explicit server,
+# Wine's resolver keeps that server as the process's configuration (the
+# machine's server list and the system resolver then answer from it).
 run_topology() {   # FILTER
-    echo "net_world: running $1"
-    in_ns /usr/lib/wine/wine64 "$run/$(basename "$test_exe")" --gtest_filter="$1" || status=1
+    local program suite line tests=()
+    program="$run/$(basename "$test_exe")"
+    while IFS= read -r line; do
+        line=${line%$'\r'}
+        line=${line%%  #*}   # parameterised tests: drop the parameter comment
+        case "$line" in
+            "  "*) tests+=("$suite${line#  }") ;;
+            *.) suite=$line ;;
+        esac
+    done < <(in_ns /usr/lib/wine/wine64 "$program" --gtest_list_tests --gtest_filter="$1")
+    [ ${#tests[@]} -gt 0 ] || fail "no tests match $1"
+    echo "net_world: ${#tests[@]} tests of $1"
+    local test
+    for test in "${tests[@]}"; do
+        in_ns /usr/lib/wine/wine64 "$program" --gtest_filter="$test" > "$work/test.log" 2>&1
+        if [ $? -eq 0 ] && grep -q '\[  PASSED  \] 1 test' "$work/test.log"; then
+            echo "  passed $test"
+        else
+            status=1
+            cat "$work/test.log"
+        fi
+    done
 }
 
 build_topology
 start_dns_servers
 prepare_run_folder
 
-run_topology 'MainWorld*'
+run_topology 'MainWorld*:*/MainWorld*'
 
 ip link add "${ns}c" netns "$ns" type veth peer name "${ns}d" netns "$peer" || fail "no veth"
 ip -n "$ns" addr add "$NXW_SECOND_ADAPTER/24" dev "${ns}c"
