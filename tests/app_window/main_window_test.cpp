@@ -119,4 +119,46 @@ TEST_F(MainWindowTest, ExitPostsTheQuitMessage) {
     EXPECT_TRUE(quit);
 }
 
+// The main panel at the size the program gives it after a login: every inner page,
+// selected in turn, shows its own controls inside the window and hides the others'.
+TEST_F(MainWindowTest, EveryInnerPageOfTheMainPanelShowsItsControls) {
+    struct Page {
+        const char* const* names;
+    };
+    static const char* const home[] = {"btn_checkall", "btn_check_link", "btn_change_dns",
+                                       "btn_clean_dnscache", "btn_tandrix", nullptr};
+    static const char* const check[] = {"control_gif", "text_check_message", "label_check_result",
+                                        "label_dns_result", "label_dns_cache_result", nullptr};
+    static const char* const link[] = {"checknetwork_gif", "text_checknatwork_start",
+                                       "btn_checknetwork", nullptr};
+    static const char* const dns[] = {"btn_korveldns", "btn_googledns", "btn_recoverdns", nullptr};
+    static const char* const cache[] = {"cleardns_gif", "btn_cleardnscache", nullptr};
+    static const Page pages[] = {{home}, {check}, {link}, {dns}, {cache}};
+
+    window->ResizeClient(314, 520);
+    ASSERT_TRUE(static_cast<CTabLayoutUI*>(UiFind(pm(), "switch0"))->SelectItem(1));
+    EXPECT_FALSE(UiIsShown(pm(), "edit_domain"));
+    EXPECT_TRUE(UiIsShown(pm(), "label_domain"));
+    auto* inner = static_cast<CTabLayoutUI*>(UiFind(pm(), "switch1"));
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(inner->SelectItem(page));
+        Pump();
+        RECT client;
+        GetClientRect(hwnd, &client);
+        for (const char* const* name = pages[page].names; *name; ++name) {
+            SCOPED_TRACE(*name);
+            EXPECT_TRUE(UiIsShown(pm(), *name));
+            RECT pos = UiGetPos(pm(), *name);
+            EXPECT_GT(pos.right, pos.left);
+            EXPECT_GT(pos.bottom, pos.top);
+            EXPECT_GE(pos.left, client.left);
+            EXPECT_LE(pos.right, client.right);
+            EXPECT_LE(pos.bottom, client.bottom);
+        }
+        const char* const* other = pages[(page + 1) % 5].names;
+        EXPECT_FALSE(UiIsShown(pm(), other[0])) << other[0];
+    }
+}
+
 }  // namespace
