@@ -4,6 +4,8 @@ set(_src "${NIMBEX_DEPS}/src")
 # libcurl: static, Schannel, HTTP(S) only; one prefix per architecture.
 find_package(CURL CONFIG REQUIRED PATHS "${NIMBEX_DEPS}/curl-${NIMBEX_ARCH}" NO_DEFAULT_PATH)
 
+# zlib linked in: Windows has no zlib1.dll beside a shipped program.
+set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
 # minizip from zlib's contrib folder.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the shipped files of both builds without running them: the machine
-# type, no compiler runtime DLL among the imports, the version resource and
+# type, only system DLLs among the imports, the version resource and
 # the manifest, and undecorated names for every export of the 32-bit DLLs.
 # Usage: check_binaries.sh DIST   (DIST holds win32/ and win64/)
 set -u
@@ -8,14 +8,23 @@ dist=$1
 fail=0
 complain() { echo "FAIL: $*"; fail=1; }
 
+# What a Windows machine has in its system folder; anything else a shipped
+# file imports (a compiler runtime, zlib1.dll) would stop it from loading.
+SYSTEM_DLLS="advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll dnsapi.dll gdi32.dll
+gdiplus.dll imm32.dll iphlpapi.dll kernel32.dll msimg32.dll msvcrt.dll netapi32.dll ole32.dll
+oleaut32.dll rpcrt4.dll secur32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll
+version.dll wininet.dll winmm.dll ws2_32.dll wsock32.dll"
+SYSTEM_DLLS=$(tr ' ' '\n' <<<"$SYSTEM_DLLS")
+
 check_exe() {   # $1 arch, $2 file, $3 expected objdump format
     local arch=$1 file=$2 format=$3 objdump=$4
     [ -f "$file" ] || { complain "$file is missing"; return; }
     "$objdump" -f "$file" | grep -q "file format $format" || complain "$file is not $format"
     local imports
     imports=$("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
-    for dll in libgcc_s_dw2-1.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll; do
-        grep -qx "$dll" <<<"$imports" && complain "$file imports $dll"
+    local dll
+    for dll in $imports; do
+        grep -qx "$dll" <<<"$SYSTEM_DLLS" || complain "$file imports $dll, which Windows does not provide"
     done
 }
 
