@@ -15,11 +15,23 @@ namespace {
 constexpr DWORD kNetshWaitMs = 10000;
 constexpr DWORD kFlushWaitMs = 1000;
 
+// The connection name goes between double quotes: a quote in it would close
+// the argument early and hand the rest of the name to netsh as arguments of
+// its own; a control character (a line end) has no place in a command line.
+// Checked byte by byte: in the ANSI code page no trail byte is below 0x40.
+bool IsQuotableName(const char* name) {
+    for (const char* c = name ? name : ""; *c; ++c)
+        if (*c == '"' || (unsigned char)*c < 0x20) return false;
+    return true;
+}
+
 // Formats a command into the 1024-byte command buffer; a command that does not
 // fit would run cut short against another connection name, so it gives "".
-std::string FormatCommand(const char* format, const char* a, const char* b) {
+// So does a name or server text that would add arguments of its own.
+std::string FormatCommand(const char* format, const char* name, const char* server) {
+    if (!IsQuotableName(name) || !IsDnsServerWord(server)) return std::string();
     char command[1024] = {};
-    int length = snprintf(command, sizeof(command), format, a ? a : "", b ? b : "");
+    int length = snprintf(command, sizeof(command), format, name ? name : "", server ? server : "");
     if (length < 0 || length >= (int)sizeof(command)) return std::string();
     return command;
 }
@@ -39,6 +51,14 @@ bool HasText(const char* text) { return text && text[0]; }
 
 }  // namespace
 
+bool IsDnsServerWord(const char* server) {
+    for (const char* c = server ? server : ""; *c; ++c)
+        if (!(*c >= '0' && *c <= '9') && !(*c >= 'a' && *c <= 'z') && !(*c >= 'A' && *c <= 'Z') &&
+            *c != '.' && *c != ':')
+            return false;
+    return true;
+}
+
 std::string StaticDnsCommand(const char* name, const char* first) {
     return FormatCommand("netsh.exe interface ip set dns \"%s\" static %s", name, first);
 }
@@ -51,14 +71,27 @@ std::string DhcpDnsCommand(const char* name) {
     return FormatCommand("netsh.exe interface ip set dns \"%s\" dhcp", name, "");
 }
 
+// Both commands or none: the first alone would leave the connection with one
+// server and a flush for a change that was never made.
 void SetStaticDns(const char* first, const char* name, const char* second) {
-    RunCommand(StaticDnsCommand(name, first), kNetshWaitMs);
-    RunCommand(SecondDnsCommand(name, second), kNetshWaitMs);
+    std::string setFirst = StaticDnsCommand(name, first);
+    std::string addSecond = SecondDnsCommand(name, second);
+    if (setFirst.empty() || addSecond.empty()) {
+        WriteLog("DNS commands refused (text too long or not one server word), nothing changed\n");
+        return;
+    }
+    RunCommand(setFirst, kNetshWaitMs);
+    RunCommand(addSecond, kNetshWaitMs);
     RunFlushCommand();
 }
 
 void SetDnsToDhcp(const char* name) {
-    RunCommand(DhcpDnsCommand(name), kNetshWaitMs);
+    std::string command = DhcpDnsCommand(name);
+    if (command.empty()) {
+        WriteLog("DNS commands refused (text too long or not one server word), nothing changed\n");
+        return;
+    }
+    RunCommand(command, kNetshWaitMs);
     RunFlushCommand();
 }
 

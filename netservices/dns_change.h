@@ -24,7 +24,14 @@ bool FlushDnsCache();
 // 114.114.114.114 when there is none).
 bool PlanDnsSwitch(const char* currentFirst, const char* newFirst, std::string& second);
 
-// The command lines, exactly as run; "" when one would not fit in 1023 characters.
+// A server text that netsh receives as one word and nothing more: letters,
+// digits, dots and colons only (empty counts, as an absent second server).
+bool IsDnsServerWord(const char* server);
+
+// The command lines, exactly as run; "" when one would not fit in 1023
+// characters, when the connection name holds a double quote or a control
+// character, or when a server text is not one server word. SetStaticDns and
+// SetDnsToDhcp run nothing (and do not wait) when any of their commands is "".
 std::string StaticDnsCommand(const char* name, const char* first);
 std::string SecondDnsCommand(const char* name, const char* second);
 std::string DhcpDnsCommand(const char* name);

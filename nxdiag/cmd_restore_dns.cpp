@@ -15,6 +15,11 @@ int RunRestoreDns(int argc, char** argv) {
         fprintf(stderr, "nxdiag: the first server is empty\n");
         return 1;
     }
+    for (int i = 1; i < argc; ++i)
+        if (!IsDnsServerWord(argv[i])) {
+            fprintf(stderr, "nxdiag: '%s' is not a server address\n", argv[i]);
+            return 1;
+        }
     const char* active = GetActiveAdapterGuid(nullptr, nullptr);
     if (!active || !active[0]) {
         fprintf(stderr, "nxdiag: no active adapter (no default gateway matched)\n");

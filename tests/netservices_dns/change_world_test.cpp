@@ -66,6 +66,8 @@ TEST_F(MainWorldDnsChange, RestoreRunsWhatDiffers) {
         {"DHCP on a static connection", "DHCP", "", "static", {Dhcp(), "ipconfig /flushdns"}},
         {"lower-case dhcp is a server text", "dhcp", "10.2.2.2", "static",
          {Static("dhcp"), Second("10.2.2.2"), "ipconfig /flushdns"}},
+        {"a saved server carrying netsh arguments changes nothing", local1,
+         "10.2.2.2 index=1 validate=no", "static", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

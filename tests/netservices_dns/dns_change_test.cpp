@@ -26,6 +26,27 @@ TEST(DnsCommands, ACommandThatWouldNotFitIsNotBuilt) {
     EXPECT_EQ(DhcpDnsCommand(fitting.c_str()).size(), 1023u);
 }
 
+TEST(DnsCommands, TextThatWouldReachNetshAsFurtherArgumentsIsRefused) {
+    const std::string name = UiText("本地连接 2");
+    struct Case { const char* label; std::string command; };
+    const Case refused[] = {
+        {"server with a further argument", StaticDnsCommand("eth", "10.1.1.1 index=1")},
+        {"second server with a further argument", SecondDnsCommand("eth", "10.2.2.2 validate=no")},
+        {"server with a quote", SecondDnsCommand("eth", "10.2.2.2\"")},
+        {"server with a tab", StaticDnsCommand("eth", "10.1.1.1\tdhcp")},
+        {"quote in the connection name",
+         StaticDnsCommand("eth\" static 6.6.6.6 register=none x=\"", "10.1.1.1")},
+        {"line end in the connection name", DhcpDnsCommand("eth\r\nx")},
+    };
+    for (const Case& c : refused) EXPECT_EQ(c.command, "") << c.label;
+    EXPECT_EQ(StaticDnsCommand(name.c_str(), "dhcp"),
+              "netsh.exe interface ip set dns \"" + name + "\" static dhcp")
+        << "one word is passed as it stands";
+    EXPECT_TRUE(IsDnsServerWord("114.114.114.114"));
+    EXPECT_TRUE(IsDnsServerWord(""));
+    EXPECT_FALSE(IsDnsServerWord("1.1.1.1 index=1"));
+}
+
 TEST(PlanDnsSwitch, FormerFirstServerBecomesSecond) {
     struct Case { const char* current; const char* wanted; bool change; const char* second; };
     const Case cases[] = {

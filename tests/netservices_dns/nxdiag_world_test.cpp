@@ -78,6 +78,15 @@ TEST_F(MainWorld, NxdiagSwitchAndRestoreRunNetshBesideIt) {
                     EXPECT_EQ(Nxdiag("restore-dns DHCP", fast).exitCode, 0u);
                 }),
                 ElementsAre("netsh.exe interface ip set dns \"eth0\" dhcp", "ipconfig /flushdns"));
+    for (const char* arguments : {"switch-dns \"10.1.1.1 index=1\"",
+                                  "restore-dns 10.1.1.1 \"10.2.2.2 validate=no\""}) {
+        EXPECT_THAT(CommandsRecordedDuring([&] {
+                        ProgramRun run = Nxdiag(arguments, fast);
+                        EXPECT_EQ(run.exitCode, 1u) << arguments;
+                        EXPECT_THAT(run.err, HasSubstr("not a server address")) << arguments;
+                    }),
+                    IsEmpty());
+    }
     SetAdapterRegistry(guid, "eth0", "");
 }
 
