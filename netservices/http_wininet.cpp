@@ -41,12 +41,17 @@ void RelaxSecurityFlags(HINTERNET request) {
     }
 }
 
+// The request's time-out as the transfer applies it.
+DWORD TransferBound(DWORD timeoutMs) {
+    return timeoutMs < kWatchdogStepMs ? kWatchdogStepMs : timeoutMs;  // 0 would mean no limit
+}
+
 // The watchdog alone does not bound a request everywhere: where closing the
 // handle does not abort a send already waiting for its answer (Wine), the
 // request would wait for the platform's own receive time-out. The request's
 // send and receive time-outs bound it, and the reading of its body, too.
 void BoundTransfer(HINTERNET request, DWORD timeoutMs) {
-    if (timeoutMs < kWatchdogStepMs) timeoutMs = kWatchdogStepMs;  // 0 would mean no limit
+    timeoutMs = TransferBound(timeoutMs);
     InternetSetOptionA(request, INTERNET_OPTION_SEND_TIMEOUT, &timeoutMs, sizeof(timeoutMs));
     InternetSetOptionA(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeoutMs, sizeof(timeoutMs));
 }
@@ -98,8 +103,12 @@ bool StatusIsOk(HINTERNET request) {
 
 // Reads the body in chunks of up to 1022 bytes: into the file when one is
 // named (the result is then its path), else as text up to each chunk's first
-// zero byte. A named file that cannot be opened is a failure.
-std::string ReadBody(HINTERNET request, const std::string& outputFile) {
+// zero byte. A named file that cannot be opened is a failure. So is a body
+// whose reading fails part-way (a time-out, a connection cut short) or that
+// has not ended once the request's time-out, counted from `started`, has
+// passed (a server may keep sending forever): a cut body is no answer.
+std::string ReadBody(HINTERNET request, const std::string& outputFile, DWORD started,
+                     DWORD timeoutMs) {
     FILE* file = nullptr;
     if (!outputFile.empty()) {
         file = fopen(outputFile.c_str(), "wb");
@@ -108,17 +117,22 @@ std::string ReadBody(HINTERNET request, const std::string& outputFile) {
     std::string text;
     char chunk[1024];
     DWORD read = 0;
-    while (InternetReadFile(request, chunk, kWinInetReadChunk, &read) && read >= 1 &&
-           read <= kWinInetReadChunk) {
+    bool ended = false;
+    while (InternetReadFile(request, chunk, kWinInetReadChunk, &read) && read <= kWinInetReadChunk) {
+        if (read == 0) {
+            ended = true;
+            break;
+        }
         chunk[read] = '\0';
         if (file)
             fwrite(chunk, 1, read, file);
         else
             text += chunk;
+        if (GetTickCount() - started >= TransferBound(timeoutMs)) break;
     }
-    if (!file) return text;
-    fclose(file);
-    return outputFile;
+    if (file) fclose(file);
+    if (!ended) return std::string();
+    return file ? outputFile : text;
 }
 
 }  // namespace
@@ -196,9 +210,10 @@ std::string WinInetHttpRequest(const HttpRequestArgs& args) {
     RelaxSecurityFlags(handles.request);
     BoundTransfer(handles.request, timeoutMs);
     if (!AddHeaders(handles.request, args)) return std::string();
+    DWORD started = GetTickCount();
     if (!SendGuarded(handles, args, timeoutMs)) return std::string();
     if (!StatusIsOk(handles.request)) return std::string();
-    return ReadBody(handles.request, args.outputFile);
+    return ReadBody(handles.request, args.outputFile, started, timeoutMs);
 }
 
 void SetWatchdogSleepForTest(WatchdogSleep sleep) {

@@ -138,6 +138,20 @@ TEST_F(HttpClientSim, WatchdogEndsAHeldRequestAfterTheTimeOutRoundedUp) {
     EXPECT_EQ(AwaitHoldEnds(held, 2), (std::vector<std::string>{"client-closed", "client-closed"}));
 }
 
+// A body that stops short of its promised length (STALL) or never ends
+// (ENDLESS) within the request's time-out is no answer on either leg: a cut
+// reply must not pass for a whole one, and the client gives up in time.
+TEST_F(HttpClientSim, BodyUnfinishedWithinTheTimeOutIsNoAnswer) {
+    for (const char* server : {"STALL", "ENDLESS"}) {
+        HttpRequestArgs args = Get(SimUrl(server, "/x"), 1000);
+        EXPECT_EQ(CurlHttpRequest(args), "") << server;
+        EXPECT_EQ(WinInetHttpRequest(args), "") << server;
+        EXPECT_EQ(AwaitHoldEnds(SimAddress(server), 2),
+                  (std::vector<std::string>{"client-closed", "client-closed"}))
+            << server;
+    }
+}
+
 TEST_F(HttpClientSim, ServerRefusesAWrongSignature) {
     std::string url = SimUrl("ACCOUNT", "/ddnsAssistant.php?userName=vip.kvdns.net"
                                         "&PassPhrase=09865dbacda9c7a672f4fa03e2bf19cc&MD5STR=0");

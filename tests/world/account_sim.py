@@ -40,8 +40,13 @@ REPLY_UNKNOWN_USER = "Result:02;0;;"
 BIG_BODY = ("Result:01;3;" + "0123456789" * 500)[:5000]
 NUL_BODY = "Result:01;1;before\0after;end"
 ERROR_BODY = "<html><body>500 Internal Server Error</body></html>"
+# stall and endless send this much of BIG_BODY at once (more than one read of
+# a client), then hold; endless adds DRIP_BYTES every 0.2 s while it holds.
+CUT_BYTES = 1500
+DRIP_BYTES = 1100
 
-MODES = ("account", "empty", "error500", "big", "nul", "hold", "close", "fixed:TEXT")
+MODES = ("account", "empty", "error500", "big", "nul", "hold", "stall", "endless", "close",
+         "fixed:TEXT")
 
 
 def md5_hex(text):
@@ -107,6 +112,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode == "hold":
             self.server.world.record_event(self, self.hold())
             return
+        if mode in ("stall", "endless"):
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(BIG_BODY) if mode == "stall" else 1000000))
+            self.end_headers()
+            self.wfile.write(BIG_BODY[:CUT_BYTES].encode("latin-1"))
+            self.wfile.flush()
+            self.server.world.record_event(self, self.hold(drip=mode == "endless"))
+            return
         if mode == "account":
             status, body = account_service(self.path)
         elif mode.startswith("fixed:"):
@@ -121,11 +134,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
-    def hold(self):
-        """Answers nothing until the client closes the connection, the hold
-        time passes or the simulator stops; says which came first."""
+    def hold(self, drip=False):
+        """Answers nothing (with drip: DRIP_BYTES more body every 0.2 s) until
+        the client closes the connection, the hold time passes or the
+        simulator stops; says which came first."""
         deadline = time.monotonic() + self.server.world.hold_seconds
+        next_drip = time.monotonic() + 0.2
         while not self.server.world.stopping.is_set():
+            if drip and time.monotonic() >= next_drip:
+                next_drip += 0.2
+                try:
+                    self.wfile.write(b"0" * DRIP_BYTES)
+                    self.wfile.flush()
+                except OSError:
+                    return "client-closed"
             left = deadline - time.monotonic()
             if left <= 0:
                 return "hold-expired"
@@ -209,6 +231,8 @@ def main():
                "  nul         200 with a body holding a NUL byte\n"
                "  hold        reads the request and answers nothing until the client closes\n"
                "              or --hold-seconds pass (logged as client-closed or hold-expired)\n"
+               "  stall       200 promising the big body, sends its first 1500 bytes, then holds\n"
+               "  endless     as stall, promising more, and 1100 more bytes every 0.2 s while it holds\n"
                "  close       reads the request and closes the connection\n"
                "  fixed:TEXT  200 with TEXT (percent-decoded: %3B for ;) as every body\n\n"
                "accounts (any other user: " + REPLY_UNKNOWN_USER + "; a wrong signature: 403 "
