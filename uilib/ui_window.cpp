@@ -119,13 +119,17 @@ UINT CWindowWnd::ShowModal()
             DispatchMessageA(&msg);
         }
     }
-    if (owner) {
-        EnableWindow(owner, TRUE);
-        if (GetForegroundWindow() == nullptr || !IsWindow(m_hWnd)) SetFocus(owner);
-    }
+    UINT result = m_nModalResult;
+    HWND hwnd = m_hWnd;
+    if (owner) EnableWindow(owner, TRUE);
+    // Ended by the quit message: the window goes now, while its object (often on
+    // the caller's stack) still exists; left alive, it would reach a dead object
+    // later. The object may delete itself here, so no member is used after this.
+    if (quit && IsWindow(hwnd)) DestroyWindow(hwnd);
+    if (owner && (GetForegroundWindow() == nullptr || !IsWindow(hwnd))) SetFocus(owner);
     // The quit message belongs to the outer loop.
     if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
-    return m_nModalResult;
+    return result;
 }
 
 void CWindowWnd::Close(UINT nRet)

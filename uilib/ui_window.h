@@ -18,7 +18,8 @@ public:
 
     void ShowWindow(bool bShow = true, bool bTakeFocus = true);
     // Shows the window and runs a message loop (the owner disabled) until it is
-    // destroyed; returns the value given to Close.
+    // destroyed; returns the value given to Close. A quit message ends the loop
+    // too: the window is then destroyed and the quit message posted again.
     UINT ShowModal();
     // Asks the window to close (WM_CLOSE, posted); nRet becomes ShowModal's result.
     void Close(UINT nRet = IDOK);

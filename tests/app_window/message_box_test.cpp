@@ -91,4 +91,22 @@ TEST_F(MessageBoxTest, ShowMessageBoxReturnsWhenTheUserConfirms) {
     KillTimer(nullptr, timer);
 }
 
+// The tray menu's exit command posts the quit message while a box may be open.
+void CALLBACK QuitWhileBoxIsOpen(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (FindWindowA("CKRMessageBoxDlg", nullptr)) {
+        KillTimer(nullptr, timer);
+        PostQuitMessage(1);
+    }
+}
+
+TEST_F(MessageBoxTest, QuitMessageEndsTheBoxWithItsWindowAndReachesTheOuterLoop) {
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, &QuitWhileBoxIsOpen);
+    EXPECT_FALSE(ShowMessageBox("quit?", false, nullptr, false, nullptr, nullptr));
+    KillTimer(nullptr, timer);
+    // The box object is gone with ShowMessageBox: its window must be gone too.
+    EXPECT_EQ(FindWindowA("CKRMessageBoxDlg", nullptr), nullptr);
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
 }  // namespace
