@@ -27,7 +27,9 @@ void CKRMainDlg::OnInitWindow() {
     if (CControlUI* title = FindControl("label_title")) title->SetText(m_strTitle);
     if (CControlUI* logo = FindControl("control_logo")) logo->SetBkImage(GetProgramDir() + "skin\\logo.png");
 
-    m_hIcon = (HICON)LoadImageA(nullptr, "skin\\logo.ico", IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
+    // From the skin folder, not the current one: a start at log-on runs elsewhere.
+    const std::string icon = CPaintManagerUI::GetResourcePath() + "logo.ico";
+    m_hIcon = (HICON)LoadImageA(nullptr, icon.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
     if (m_hIcon) SetIcon(m_hIcon);
     AddIconToTray("m_cTray init success\n");
     MarkRunningCopy(m_hWnd);

@@ -51,6 +51,10 @@ TEST_F(MainWindowTest, OpensOnTheLoginPageWithTitleTrayIconAndMarker) {
     EXPECT_EQ(s_trayCalls[0].message, (DWORD)NIM_ADD);
     EXPECT_EQ(s_trayCalls[1].message, (DWORD)NIM_MODIFY);
     EXPECT_EQ(s_trayCalls[1].tip, "KorvelNimbex Ver 1.0.0.1");
+    // The test runs in a folder without the skin, as a start at log-on does:
+    // the logo still comes from the skin folder.
+    EXPECT_NE(s_trayCalls[0].icon, nullptr);
+    EXPECT_NE(SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0), 0);
 }
 
 TEST_F(MainWindowTest, ClosingHidesAndTheTrayBringsItBack) {

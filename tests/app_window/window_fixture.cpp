@@ -7,7 +7,7 @@ std::vector<SkinnedWindowTest::TrayCall> SkinnedWindowTest::s_trayCalls;
 namespace {
 
 BOOL WINAPI RecordTrayCall(DWORD message, PNOTIFYICONDATAA record) {
-    SkinnedWindowTest::s_trayCalls.push_back({message, record->szTip});
+    SkinnedWindowTest::s_trayCalls.push_back({message, record->szTip, record->hIcon});
     return TRUE;
 }
 

@@ -19,6 +19,7 @@ public:
     struct TrayCall {
         DWORD message;
         std::string tip;
+        HICON icon;
     };
     static std::vector<TrayCall> s_trayCalls;
 };
