@@ -1,0 +1,72 @@
+// Times one DNS query and one ping in process, the way the program makes
+// them: RUNS rounds after one warm-up, medians in ms.
+//   dns_bench SERVER NAME PINGHOST RUNS   prints "query_ms M", "ping_ms M" and
+//                                         "ping_resolve_ms M" (the ping's own lookup alone)
+//   dns_bench --noop                      ends at once (the caller measures process start)
+#include <winsock2.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dns_lookup.h"
+#include "icmp_echo.h"
+
+namespace {
+
+double NowMs() {
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return count.QuadPart * 1000.0 / frequency.QuadPart;
+}
+
+template <typename Operation>
+double MedianMs(int runs, Operation operation) {
+    operation();  // warm-up
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) {
+        double start = NowMs();
+        operation();
+        samples.push_back(NowMs() - start);
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--noop") == 0) return 0;
+    if (argc != 5 || atoi(argv[4]) < 1) {
+        fprintf(stderr, "usage: dns_bench SERVER NAME PINGHOST RUNS | dns_bench --noop\n");
+        return 2;
+    }
+    const std::string server = argv[1], name = argv[2];
+    const char* pingHost = argv[3];
+    const int runs = atoi(argv[4]);
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+
+    bool answered = true;
+    double queryMs = MedianMs(runs, [&] {
+        std::string result, message;
+        answered &= QueryDnsRecord(server, name, result, message, DNS_TYPE_A) == 0;
+    });
+    CIcmpEcho echo;
+    double pingMs = MedianMs(runs, [&] { answered &= echo.Ping(pingHost) > 0; });
+    double resolveMs = MedianMs(runs, [&] {
+        char address[16];
+        answered &= echo.Ping(pingHost, address, true) == 0;
+    });
+    if (!answered) {
+        fprintf(stderr, "dns_bench: a query or a ping got no answer\n");
+        return 1;
+    }
+    printf("query_ms %.4f\nping_ms %.4f\nping_resolve_ms %.4f\n", queryMs, pingMs, resolveMs);
+    return 0;
+}
