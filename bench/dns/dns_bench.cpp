@@ -6,39 +6,14 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "bench_timing.h"
 #include "dns_lookup.h"
 #include "icmp_echo.h"
-
-namespace {
-
-double NowMs() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return count.QuadPart * 1000.0 / frequency.QuadPart;
-}
-
-template <typename Operation>
-double MedianMs(int runs, Operation operation) {
-    operation();  // warm-up
-    std::vector<double> samples;
-    for (int i = 0; i < runs; ++i) {
-        double start = NowMs();
-        operation();
-        samples.push_back(NowMs() - start);
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[1], "--noop") == 0) return 0;
