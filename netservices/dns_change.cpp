@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "diag_log.h"
 #include "dns_config.h"
@@ -38,14 +39,22 @@ std::string FormatCommand(const char* format, const char* name, const char* serv
 
 // Starts a command hidden, does not wait for it, then waits the fixed time.
 void RunCommand(const std::string& command, DWORD waitMs) {
-    if (command.empty())
-        WriteLog("command too long, not run\n");
-    else
-        WinExec(command.c_str(), SW_HIDE);
+    WinExec(command.c_str(), SW_HIDE);
     FixedWait(waitMs);
 }
 
-void RunFlushCommand() { RunCommand(kFlushDnsCommand, kFlushWaitMs); }
+// Runs the netsh commands one after another, then the cache flush; runs none
+// of them when one was refused (""): a part of a change, flushed as if it were
+// whole, would leave the connection half set.
+void RunNetshCommands(std::initializer_list<std::string> commands) {
+    for (const std::string& command : commands)
+        if (command.empty()) {
+            WriteLog("DNS commands refused (text too long or not one server word), nothing changed\n");
+            return;
+        }
+    for (const std::string& command : commands) RunCommand(command, kNetshWaitMs);
+    RunCommand(kFlushDnsCommand, kFlushWaitMs);
+}
 
 bool HasText(const char* text) { return text && text[0]; }
 
@@ -71,29 +80,11 @@ std::string DhcpDnsCommand(const char* name) {
     return FormatCommand("netsh.exe interface ip set dns \"%s\" dhcp", name, "");
 }
 
-// Both commands or none: the first alone would leave the connection with one
-// server and a flush for a change that was never made.
 void SetStaticDns(const char* first, const char* name, const char* second) {
-    std::string setFirst = StaticDnsCommand(name, first);
-    std::string addSecond = SecondDnsCommand(name, second);
-    if (setFirst.empty() || addSecond.empty()) {
-        WriteLog("DNS commands refused (text too long or not one server word), nothing changed\n");
-        return;
-    }
-    RunCommand(setFirst, kNetshWaitMs);
-    RunCommand(addSecond, kNetshWaitMs);
-    RunFlushCommand();
+    RunNetshCommands({StaticDnsCommand(name, first), SecondDnsCommand(name, second)});
 }
 
-void SetDnsToDhcp(const char* name) {
-    std::string command = DhcpDnsCommand(name);
-    if (command.empty()) {
-        WriteLog("DNS commands refused (text too long or not one server word), nothing changed\n");
-        return;
-    }
-    RunCommand(command, kNetshWaitMs);
-    RunFlushCommand();
-}
+void SetDnsToDhcp(const char* name) { RunNetshCommands({DhcpDnsCommand(name)}); }
 
 bool PlanDnsSwitch(const char* currentFirst, const char* newFirst, std::string& second) {
     std::string current = currentFirst ? currentFirst : "";

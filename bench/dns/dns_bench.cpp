@@ -2,13 +2,11 @@
 // them: RUNS rounds after one warm-up, medians in ms.
 //   dns_bench SERVER NAME PINGHOST RUNS   prints "query_ms M", "ping_ms M" and
 //                                         "ping_resolve_ms M" (the ping's own lookup alone)
-//   dns_bench --noop                      ends at once (the caller measures process start)
 #include <winsock2.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "bench_timing.h"
@@ -16,9 +14,8 @@
 #include "icmp_echo.h"
 
 int main(int argc, char** argv) {
-    if (argc == 2 && strcmp(argv[1], "--noop") == 0) return 0;
     if (argc != 5 || atoi(argv[4]) < 1) {
-        fprintf(stderr, "usage: dns_bench SERVER NAME PINGHOST RUNS | dns_bench --noop\n");
+        fprintf(stderr, "usage: dns_bench SERVER NAME PINGHOST RUNS\n");
         return 2;
     }
     const std::string server = argv[1], name = argv[2];
