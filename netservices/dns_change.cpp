@@ -68,6 +68,23 @@ bool IsDnsServerWord(const char* server) {
     return true;
 }
 
+bool IsDottedIpv4(const std::string& text) {
+    int parts = 0, digits = 0, value = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 3) return false;
+            value = value * 10 + (c - '0');
+            if (value > 255) return false;
+        } else if (c == '.' && digits > 0 && parts < 3) {
+            ++parts;
+            digits = value = 0;
+        } else {
+            return false;
+        }
+    }
+    return parts == 3 && digits > 0;
+}
+
 std::string StaticDnsCommand(const char* name, const char* first) {
     return FormatCommand("netsh.exe interface ip set dns \"%s\" static %s", name, first);
 }

@@ -28,6 +28,10 @@ bool PlanDnsSwitch(const char* currentFirst, const char* newFirst, std::string& 
 // digits, dots and colons only (empty counts, as an absent second server).
 bool IsDnsServerWord(const char* server);
 
+// A dotted-decimal IPv4 address and nothing else: four decimal parts of 0 to
+// 255, at most three digits each, no sign, no blank.
+bool IsDottedIpv4(const std::string& text);
+
 // The command lines, exactly as run; "" when one would not fit in 1023
 // characters, when the connection name holds a double quote or a control
 // character, or when a server text is not one server word. SetStaticDns and
