@@ -194,6 +194,8 @@ TEST_F(LoginWorld, TunnelLoginFailingWith3Or5) {
         ASSERT_TRUE(Login("nat.kvdns.net"));
         EXPECT_EQ(ViewLines(), (Lines{"kind 2", kInstallNotice, u8"failed 登录失败"}));
         EXPECT_EQ(TunnelCalls().back(), "TunnelStart") << "the worker leaves the tunnel alone";
+        EXPECT_TRUE(natFlag && natFlag->IsSet()) << "the window's failure display clears it";
+        SetNatFlag(natFlag, 0);
         session.StopTunnel(3000);
     }
 }
@@ -254,6 +256,7 @@ TEST_F(LoginWorld, TunnelThatNeverAnswersIsStoppedByChangeOfDomain) {
 
 TEST_F(LoginWorld, NxdiagLoginPrintsEachStep) {
     const std::string nxdiag = "\"" + GetProgramDir() + "nxdiag.exe\"";
+    ASSERT_TRUE(WriteRegistryString(kDefaultRegistryPath, "vendor", "korvel"));  // not a reseller
     ProgramRun paid = RunProgram(nxdiag + " login vip.kvdns.net");
     EXPECT_EQ(paid.exitCode, 0u) << paid.out << paid.err;
     EXPECT_NE(paid.out.find("domain check: passed\naccount: 1 (paid account)\nrank: 1\n"
@@ -263,7 +266,7 @@ TEST_F(LoginWorld, NxdiagLoginPrintsEachStep) {
     EXPECT_NE(nat.out.find("nat domain: nat.kvdns.org"), std::string::npos) << nat.out;
     ProgramRun ghost = RunProgram(nxdiag + " login ghost.kvdns.org");
     EXPECT_EQ(ghost.exitCode, 1u);
-    EXPECT_NE(AnsiToUtf8(ghost.out).find("failed " + kNotRegistered), std::string::npos) << ghost.out;
+    EXPECT_NE(AnsiToUtf8(ghost.out).find("failed: " + kNotRegistered), std::string::npos) << ghost.out;
     ProgramRun id = RunProgram(nxdiag + " machine-id");
     EXPECT_EQ(id.exitCode, 0u);
     EXPECT_NE(id.out.find("machine key: " + MachineTunnelKeys("").machineKey), std::string::npos) << id.out;

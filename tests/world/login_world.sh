@@ -51,12 +51,13 @@ cat > "$work/records.hosts" <<HOSTS
 $NXL_ACCOUNT ddns.korvel.com ddns.korvel.cn vipddns.korvel.com vipddns.korvel.cn
 $NXL_DNS localdns.korvel.com ns1.korvel.com ns1.korvel.cn
 HOSTS
-in_ns dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts --bind-interfaces \
+# Started straight from ip (no function subshell), so $! is the server.
+ip netns exec "$ns" dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts --bind-interfaces \
     --listen-address="$NXL_DNS" --port=53 --pid-file= --user=root --addn-hosts="$work/records.hosts" \
     --address=/kvdns.net/"$NXL_NET_WILDCARD" --address=/kvdns.org/"$NXL_ORG_WILDCARD" \
     --address=/kvdns.com/"$NXL_ORG_WILDCARD" --address=/kvdns.cc/"$NXL_ORG_WILDCARD" &
 pids+=($!)
-in_ns python3 "$here/account_sim.py" "$NXL_ACCOUNT=account" --ready-file "$work/sim.ready" \
+ip netns exec "$ns" python3 "$here/account_sim.py" "$NXL_ACCOUNT=account" --ready-file "$work/sim.ready" \
     --hold-seconds 5 2>"$work/sim.err" &
 pids+=($!)
 for _ in $(seq 50); do
