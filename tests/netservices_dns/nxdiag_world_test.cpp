@@ -12,6 +12,7 @@ using ::testing::ContainsRegex;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -146,7 +147,8 @@ TEST_F(MainWorld, NxdiagRefusesBadValuesWithOneLineAndRunsNothing) {
         EXPECT_THAT(CommandsRecordedDuring([&] {
                         ProgramRun run = Nxdiag(c.arguments, fast);
                         EXPECT_EQ(run.exitCode, 1u) << shown;
-                        EXPECT_THAT(run.err, HasSubstr("nxdiag: " + c.error)) << shown;
+                        EXPECT_THAT(run.err, StartsWith("nxdiag: ")) << shown;
+                        EXPECT_THAT(run.err, HasSubstr(c.error)) << shown;
                         EXPECT_EQ(LineCount(run.err), 1) << shown << "\n" << run.err;
                         EXPECT_EQ(run.out, "") << shown;
                     }),
