@@ -8,20 +8,20 @@
 #include "fixed_wait.h"
 #include "host_list.h"
 #include "machine_identity.h"
-#include "nat_flag.h"
 #include "provider_endpoints.h"
 #include "virtual_adapter.h"
 
 class CLoginRun {
 public:
-    CLoginRun(ILoginView& view, CLoginSession& session) : m_view(view), m_session(session) {}
+    CLoginRun(ILoginView& view, CLoginSession& session, const LoginSettings& settings)
+        : m_view(view), m_session(session), m_settings(settings) {}
     void Run();
 
 private:
     LoginFacts Facts(LoginStep step) const {
         LoginFacts facts;
         facts.step = step;
-        facts.startedByAutorun = m_session.settings.startedByAutorun;
+        facts.startedByAutorun = m_settings.startedByAutorun;
         return facts;
     }
     // Decides the step and carries out what the window is shown and what is released.
@@ -39,6 +39,7 @@ private:
 
     ILoginView& m_view;
     CLoginSession& m_session;
+    const LoginSettings& m_settings;
     int m_nRank = -1;
 };
 
@@ -58,11 +59,12 @@ void CLoginRun::Show(LoginShow show, const std::string& checkMessage) {
 }
 
 LoginDecision CLoginRun::Carry(const LoginFacts& facts, const std::string& checkMessage) {
+    if (Stopping()) return LoginDecision();  // the window is going away: nothing more to show
     LoginDecision decision = DecideLoginStep(facts);
     if (decision.storeRank) m_view.SetLoginKind(m_nRank);
     Show(decision.show, checkMessage);
     if (decision.stopTunnel) m_session.m_cTunnel.Stop(0);
-    if (decision.clearNatFlag) SetNatFlag(m_session.m_rpNatFlag, 0);
+    if (decision.clearNatFlag) m_view.SetNatFlag(0);
     if (decision.armRelogin) {
         WriteLog("enter SetReloginTimer\n");
         m_view.SetReloginTimer();
@@ -77,7 +79,7 @@ void CLoginRun::Run() {
 
     LoginFacts facts = Facts(LoginStep::DomainChecked);
     std::string message;
-    facts.checkPassed = CheckDomainResolution(domain, &m_view, message, m_session.settings.check);
+    facts.checkPassed = CheckDomainResolution(domain, &m_view, message, m_settings.check);
     if (Carry(facts, message).next == LoginNext::End) return;
 
     std::string natDomain;
@@ -87,13 +89,13 @@ void CLoginRun::Run() {
     if (Carry(facts).next == LoginNext::End) return;
 
     facts = Facts(LoginStep::NatFlagRead);
-    facts.natFlagHeld = IsNatFlagSet(m_session.m_rpNatFlag);
+    facts.natFlagHeld = m_view.IsNatFlagSet();
     if (Carry(facts).next == LoginNext::End) return;
     StartNatLogin(natDomain);
 }
 
 void CLoginRun::StartNatLogin(const std::string& natDomain) {
-    SetNatFlag(m_session.m_rpNatFlag, 1);
+    m_view.SetNatFlag(1);
     if (m_session.provisionAdapter) m_session.provisionAdapter(&m_view);
     else ProvisionVirtualAdapter(&m_view);
     const TunnelKeys keys = MachineTunnelKeys(natDomain);
@@ -155,8 +157,8 @@ void CLoginRun::RunTunnelLoop(const TunnelKeys& keys) {
     }
 }
 
-void LoginWorker(ILoginView& view, CLoginSession& session) {
-    CLoginRun(view, session).Run();
+void LoginWorker(ILoginView& view, CLoginSession& session, const LoginSettings& settings) {
+    CLoginRun(view, session, settings).Run();
 }
 
 void FillProviderServers() {

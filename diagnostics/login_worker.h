@@ -14,23 +14,19 @@
 #include "login_tunnel.h"
 #include "login_view.h"
 
-class CNatFlag;
-
 struct LoginSettings {
     DomainCheckSettings check;
     bool startedByAutorun = false;  // early failures then arm the relogin timer
 };
 
-// What logins share with their window, for as long as the window lives: the
-// window's NAT flag member, the tunnel library and the restart flag that the
-// library may write at any time (reset for each NAT login).
+// What logins share for as long as their window lives: the tunnel library
+// and the restart flag that the library may write at any time (reset for each
+// NAT login). One login runs at a time.
 class CLoginSession {
 public:
-    explicit CLoginSession(CNatFlag*& natFlag) : m_rpNatFlag(natFlag) {}
+    CLoginSession() = default;
     CLoginSession(const CLoginSession&) = delete;
     CLoginSession& operator=(const CLoginSession&) = delete;
-
-    LoginSettings settings;  // set by the window before it starts a login
 
     // The window's own tunnel stops, on its thread: 3000 when the domain
     // changes (before the worker is ended), 100 at exit.
@@ -43,7 +39,6 @@ public:
 
 private:
     friend class CLoginRun;
-    CNatFlag*& m_rpNatFlag;
     CTunnelLibrary m_cTunnel;
     volatile LONG m_nRestartFlag = 0;
 };
@@ -52,7 +47,7 @@ private:
 // after the result for free and paid accounts and on every failure; for a NAT
 // account it lives as long as the tunnel, until the view asks it to stop or
 // the window ends the thread.
-void LoginWorker(ILoginView& view, CLoginSession& session);
+void LoginWorker(ILoginView& view, CLoginSession& session, const LoginSettings& settings);
 
 // Fills g_vecProviderServers with the addresses of the provider's DDNS
 // servers, in order, as the window does at start-up.

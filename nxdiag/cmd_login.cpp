@@ -34,6 +34,8 @@ public:
         return false;
     }
     void SetReloginTimer() override {}
+    bool IsNatFlagSet() override { return false; }  // the NAT steps are not run here
+    void SetNatFlag(int) override {}
 
 private:
     std::string m_strDomain;
@@ -54,7 +56,7 @@ int RunLogin(int argc, char** argv) {
     if (!CheckDomainResolution(view.GetDomain(), &view, message, settings)) {
         PrintText("domain check: refused\n");
         view.ShowLoginFailed(message);
-        return 1;
+        return PrintError("the domain check refused %s", view.GetDomain().c_str());
     }
     PrintText("domain check: passed\n");
 
@@ -63,7 +65,7 @@ int RunLogin(int argc, char** argv) {
     PrintText("account: %d (%s)\n", rank, AccountResultMeaning(rank));
     if (rank == -1) {
         view.ShowLoginFailed(UiText(u8"查询失败"));
-        return 1;
+        return PrintError("the account query failed");
     }
     PrintText("rank: %d\n", g_nUserRank);
     PrintText("service: %s -- %s\n", g_szServiceStart, g_szServiceEnd);

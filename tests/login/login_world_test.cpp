@@ -49,7 +49,7 @@ protected:
         SetEnvironmentVariableA("NIMBEX_STUN_RESTART_MS", "300");
         SetFixedWaitPercentForTest(0);
         DeleteRegistryValue(kKey, "KorvelDomainSuffix");
-        session.settings.check.registryPath = kKey;
+        settings.check.registryPath = kKey;
         session.pause = [this](DWORD ms) {
             pauses.push_back(ms);
             Sleep(20);  // lets the stand-in's login move on
@@ -57,14 +57,13 @@ protected:
     }
     void TearDown() override {
         session.StopTunnel(3000);
-        ReleaseNatFlag(natFlag);
     }
 
     // Runs one login on a thread of its own, as the window does; true when it ended.
     bool Login(const std::string& domain, bool autorun = false, DWORD timeoutMs = 60000) {
         view = std::make_unique<CRecordingLoginView>(domain);
         view->stopWhen = stopWhen;
-        session.settings.startedByAutorun = autorun;
+        settings.startedByAutorun = autorun;
         HANDLE thread = CreateThread(nullptr, 0, &Worker, this, 0, nullptr);
         bool ended = WaitForSingleObject(thread, timeoutMs) == WAIT_OBJECT_0;
         if (!ended) {
@@ -76,7 +75,7 @@ protected:
     }
     static DWORD WINAPI Worker(LPVOID self) {
         auto* test = static_cast<LoginWorld*>(self);
-        LoginWorker(*test->view, test->session);
+        LoginWorker(*test->view, test->session, test->settings);
         return 0;
     }
     Lines ViewLines() { return view->Lines(); }
@@ -99,8 +98,8 @@ protected:
     }
 
     std::string log;
-    CNatFlag* natFlag = nullptr;
-    CLoginSession session{natFlag};
+    CLoginSession session;
+    LoginSettings settings;
     std::unique_ptr<CRecordingLoginView> view;
     std::function<bool(const Lines&)> stopWhen;
     std::vector<DWORD> pauses;
@@ -132,7 +131,7 @@ TEST_F(LoginWorld, FreeAndPaidAccountsShowTheirResult) {
     EXPECT_STREQ(g_szServiceStart, "2024-01-01");
     EXPECT_STREQ(g_szServiceEnd, "2025-12-31");
     EXPECT_TRUE(TunnelCalls().empty());
-    EXPECT_EQ(natFlag, nullptr) << "no NAT flag for accounts without NAT";
+    EXPECT_EQ(view->natFlag, nullptr) << "no NAT flag for accounts without NAT";
 }
 
 TEST_F(LoginWorld, ReloginTimerOnlyForEarlyFailuresUnderAutorun) {
@@ -163,8 +162,8 @@ TEST_F(LoginWorld, NatAccountInstallsTheAdapterAndStartsTheTunnel) {
     StopAfterResults(1);
     ASSERT_TRUE(Login("nat.kvdns.net"));
     EXPECT_EQ(ViewLines(), (Lines{"kind 2", kInstallNotice, "result"}));
-    ASSERT_NE(natFlag, nullptr);
-    EXPECT_TRUE(natFlag->IsSet()) << "held while the NAT login runs";
+    ASSERT_NE(view->natFlag, nullptr);
+    EXPECT_TRUE(view->natFlag->IsSet()) << "held while the NAT login runs";
     const TunnelKeys keys = MachineTunnelKeys("nat.kvdns.org");
     const Lines calls = Calls();
     ASSERT_EQ(calls.size(), 7u) << ReadFileBytes(log);
@@ -194,8 +193,8 @@ TEST_F(LoginWorld, TunnelLoginFailingWith3Or5) {
         ASSERT_TRUE(Login("nat.kvdns.net"));
         EXPECT_EQ(ViewLines(), (Lines{"kind 2", kInstallNotice, u8"failed 登录失败"}));
         EXPECT_EQ(TunnelCalls().back(), "TunnelStart") << "the worker leaves the tunnel alone";
-        EXPECT_TRUE(natFlag && natFlag->IsSet()) << "the window's failure display clears it";
-        SetNatFlag(natFlag, 0);
+        EXPECT_TRUE(view->natFlag && view->natFlag->IsSet()) << "the window's failure display clears it";
+        view->SetNatFlag(0);
         session.StopTunnel(3000);
     }
 }
@@ -225,8 +224,8 @@ TEST_F(LoginWorld, LoginThatNeverCompletesGivesUpAfterAMinute) {
     EXPECT_EQ(ViewLines(), (Lines{"kind 2", kInstallNotice, u8"failed 登录失败"}));
     EXPECT_EQ(TunnelCalls(), (Lines{"TunnelStart", "TunnelStop 0"}));
     EXPECT_EQ(pauses, std::vector<DWORD>(kTunnelPollLimit - 1, kTunnelPollMs)) << "75 polls, 800 ms apart";
-    ASSERT_NE(natFlag, nullptr);
-    EXPECT_FALSE(natFlag->IsSet()) << "the flag Nimbex set is cleared";
+    ASSERT_NE(view->natFlag, nullptr);
+    EXPECT_FALSE(view->natFlag->IsSet()) << "the flag Nimbex set is cleared";
 }
 
 TEST_F(LoginWorld, SubnetConflictStopsTheTunnelAndClearsTheFlag) {
@@ -235,8 +234,8 @@ TEST_F(LoginWorld, SubnetConflictStopsTheTunnelAndClearsTheFlag) {
     ASSERT_TRUE(Login("nat.kvdns.net"));
     EXPECT_EQ(ViewLines(), (Lines{"kind 2", kInstallNotice, "conflict"}));
     EXPECT_EQ(TunnelCalls(), (Lines{"TunnelStart", "TunnelStop 0"}));
-    ASSERT_NE(natFlag, nullptr);
-    EXPECT_FALSE(natFlag->IsSet());
+    ASSERT_NE(view->natFlag, nullptr);
+    EXPECT_FALSE(view->natFlag->IsSet());
 }
 
 TEST_F(LoginWorld, TunnelThatNeverAnswersIsStoppedByChangeOfDomain) {

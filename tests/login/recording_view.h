@@ -9,10 +9,12 @@
 
 #include "ansi_text.h"
 #include "login_view.h"
+#include "nat_flag.h"
 
 class CRecordingLoginView : public ILoginView {
 public:
     explicit CRecordingLoginView(std::string domain = std::string()) : m_strDomain(std::move(domain)) {}
+    ~CRecordingLoginView() override { ReleaseNatFlag(natFlag); }
 
     std::string GetDomain() override { return m_strDomain; }
     void SetLoginKind(int rank) override { Record("kind " + std::to_string(rank)); }
@@ -24,6 +26,12 @@ public:
         return confirmNotices;
     }
     void SetReloginTimer() override { Record("relogin"); }
+    // As the window does, on its own flag object (created on first use).
+    bool IsNatFlagSet() override { return ::IsNatFlagSet(natFlag); }
+    void SetNatFlag(int value) override {
+        if (!natFlag) ::IsNatFlagSet(natFlag);
+        ::SetNatFlag(natFlag, value);
+    }
     bool ShouldStop() override {
         std::lock_guard<std::mutex> lock(m_mutex);
         return stopWhen && stopWhen(m_lines);
@@ -40,6 +48,7 @@ public:
     }
 
     bool confirmNotices = false;
+    CNatFlag* natFlag = nullptr;
     std::function<bool(const std::vector<std::string>&)> stopWhen;
 
 private:
