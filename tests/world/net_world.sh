@@ -176,7 +176,7 @@ status=0
 # Each test runs in a process of its own: after a query to an explicit server,
 # Wine's resolver keeps that server as the process's configuration (the
 # machine's server list and the system resolver then answer from it).
-run_topology() {   # FILTER [optional]: an optional phase may have no tests in a program
+run_topology() {   # FILTER [optional]: a program may have no tests of an optional phase
     local program suite line tests=()
     program="$run/$(basename "$test_exe")"
     while IFS= read -r line; do
@@ -254,9 +254,9 @@ ip -n "$ns" addr add "$NXW_SECOND_ADAPTER/24" dev "${ns}c"
 ip -n "$ns" addr add "$NXW_TAP_NEIGHBOUR/24" dev "${ns}c"
 ip -n "$ns" link set "${ns}c" up
 ip -n "$peer" link set "${ns}d" up
-run_topology 'CrowdedWorld*'
+run_topology 'CrowdedWorld*' optional
 
 ip -n "$ns" route del default || fail "cannot remove the default route"
-run_topology 'NoRouteWorld*'
+run_topology 'NoRouteWorld*' optional
 
 exit $status
