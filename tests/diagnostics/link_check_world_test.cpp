@@ -44,4 +44,13 @@ TEST_F(MainWorld, NxdiagLinkCheckWritesTheTranscriptAndTheVerdict) {
     }
 }
 
+TEST_F(MainWorld, NxdiagCheckAndLinkCheckTakeOneDomain) {
+    for (const char* arguments : {"check", "check a.kvdns.net b.kvdns.net", "check \"\"", "linkcheck",
+                                  "linkcheck a.kvdns.net b.kvdns.net"}) {
+        ProgramRun run = Nxdiag(arguments);
+        EXPECT_EQ(run.exitCode, 2u) << arguments;
+        EXPECT_THAT(run.err, ::testing::HasSubstr("usage: nxdiag")) << arguments;
+    }
+}
+
 }  // namespace
