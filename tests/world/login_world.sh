@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
 # The login test world, started and torn down around one test program:
 #   login_world.sh TEST_EXE DIST_DIR
+# or around any command (a demo, a hand check of the window):
+#   login_world.sh --run DIST_DIR -- COMMAND [ARGS]
 # A network namespace with only its loopback: one dnsmasq (127.0.0.53) is the
 # machine's DNS server and the provider's DNS service and name servers, with
 # the records below; the account-service simulator answers for the
 # provider's DDNS servers (127.0.0.80, port 5353). The program runs with the
 # stand-ins of DIST_DIR (tunnel library, adapter programs) and nxdiag.exe
 # beside it, in a fresh Wine prefix inside the namespace, one process per
-# test (Wine keeps an explicit query's server for the process). Traffic
-# stays inside the namespace. Needs root and `ip netns`.
+# test (Wine keeps an explicit query's server for the process). With --run,
+# the whole of DIST_DIR is copied there instead and COMMAND runs inside the
+# namespace with the NXL_* variables, WINEPREFIX and NXL_RUN_DIR (that folder,
+# a Unix path) exported. Traffic stays inside the namespace. Needs root and
+# `ip netns`.
 set -u
-[ $# -eq 2 ] || { echo "usage: login_world.sh TEST_EXE DIST_DIR" >&2; exit 2; }
-test_exe=$1 dist=$2
+if [ "${1:-}" = "--run" ]; then
+    [ $# -ge 4 ] && [ "$3" = "--" ] || { echo "usage: login_world.sh --run DIST_DIR -- COMMAND [ARGS]" >&2; exit 2; }
+    test_exe= dist=$2
+    shift 3
+else
+    [ $# -eq 2 ] || { echo "usage: login_world.sh TEST_EXE DIST_DIR" >&2; exit 2; }
+    test_exe=$1 dist=$2
+fi
 here="$(cd "$(dirname "$0")" && pwd)"
 ns=nxl$$
 work=$(mktemp -d /tmp/nx-login-world.XXXXXX)
@@ -68,10 +79,19 @@ done
 [ -f "$work/sim.ready" ] || { cat "$work/sim.err" >&2; fail "the account simulator did not start"; }
 
 mkdir -p "$run"
-cp "$test_exe" "$dist/nxdiag.exe" "$dist/DLL_STUN.dll" "$dist/InstallTAP.exe" "$dist/NICConfiguration.exe" \
-    "$run/" || fail "missing files"
+if [ -z "$test_exe" ]; then
+    cp -r "$dist/." "$run/" || fail "missing files"
+else
+    cp "$test_exe" "$dist/nxdiag.exe" "$dist/DLL_STUN.dll" "$dist/InstallTAP.exe" "$dist/NICConfiguration.exe" \
+        "$run/" || fail "missing files"
+fi
 in_ns /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
 [ -d "$WINEPREFIX/drive_c/windows/system32" ] || fail "no Wine prefix"
+if [ -z "$test_exe" ]; then
+    export NXL_RUN_DIR=$run
+    in_ns "$@"
+    exit $?
+fi
 
 program="$run/$(basename "$test_exe")"
 tests=()
