@@ -43,7 +43,7 @@ bool KeyExists(const char* path) {
 }
 
 // Starts a program and, unless it is left running, waits for its exit code.
-DWORD Run(const std::string& commandLine, bool wait = true) {
+DWORD StartProgram(const std::string& commandLine, bool wait = true) {
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
@@ -90,7 +90,7 @@ protected:
     void Install(const std::string& dir, bool defaultDir) {
         std::string line = "\"" + DistFile("NimbexSetup.exe") + "\" /S";
         if (!defaultDir) line += " /D=" + dir;   // last and unquoted, spaces and all
-        ASSERT_EQ(Run(line), 0u);
+        ASSERT_EQ(StartProgram(line), 0u);
         for (const char* file : {"Nimbex.exe", "nxdiag.exe", "KRSetupSkinDll.dll", "Language.ini", "uninst.exe",
                                  "skin\\skin.zip"})
             EXPECT_TRUE(FileExists(dir + "\\" + file)) << file;
@@ -139,7 +139,9 @@ protected:
         EXPECT_FALSE(FileExists(dir));
         EXPECT_FALSE(KeyExists(kProgramKey));
         EXPECT_FALSE(KeyExists(kUninstallKey));
-        if (!vendorKeyBefore) EXPECT_FALSE(KeyExists(kVendorKey));
+        if (!vendorKeyBefore) {
+            EXPECT_FALSE(KeyExists(kVendorKey));
+        }
         std::string run;
         EXPECT_FALSE(ReadRegistryString(kRunKey, "Nimbex", run));
         for (const std::string& link : Shortcuts()) EXPECT_FALSE(FileExists(link)) << link;
@@ -153,7 +155,7 @@ TEST_F(InstallRoundTripTest, SilentInstallIntoAChosenFolderAndSilentUninstall) {
     const std::string dir = "C:\\nx setup test\\Nimbex";
     Install(dir, false);
     UseAsTheProgramWould(dir);
-    ASSERT_EQ(Run("\"" + dir + "\\uninst.exe\" /S", false), 0u);
+    ASSERT_EQ(StartProgram("\"" + dir + "\\uninst.exe\" /S", false), 0u);
     bool windowSeen = false;
     EXPECT_TRUE(WaitForUninstall(dir, &windowSeen));
     EXPECT_FALSE(windowSeen) << "silent means no window";
@@ -167,7 +169,7 @@ TEST_F(InstallRoundTripTest, WindowedUninstallDrivenByControlNames) {
     POINT uninstall = UninstallControlCentre(kAskPage, "UninstallBtn");
     POINT finish = UninstallControlCentre(kFinishedPage, "UnInstallFinish");
 
-    Run("\"" + std::string(kDefaultDir) + "\\uninst.exe\"", false);
+    StartProgram("\"" + std::string(kDefaultDir) + "\\uninst.exe\"", false);
     HWND window = FindUninstallWindow(60000);
     ASSERT_NE(window, nullptr) << "the uninstall window shows";
     PostClick(window, uninstall);

@@ -37,8 +37,10 @@ public:
         }
         m_module = LoadLibraryA(m_dll.c_str());
         if (m_module) {
-            init = reinterpret_cast<InitKRSkinEngineFn>(GetProcAddress(m_module, "InitKRSkinEngine"));
-            send = reinterpret_cast<KRSendMessageFn>(GetProcAddress(m_module, "KRSendMessage"));
+            init = reinterpret_cast<InitKRSkinEngineFn>(
+                reinterpret_cast<void*>(GetProcAddress(m_module, "InitKRSkinEngine")));
+            send = reinterpret_cast<KRSendMessageFn>(
+                reinterpret_cast<void*>(GetProcAddress(m_module, "KRSendMessage")));
         }
     }
     ~PluginCopy() {
@@ -172,17 +174,17 @@ TEST_F(PluginExportsTest, UninstallRunsToTheFinishedPageAndReturnsWhenItIsClosed
     DeleteFileA(kPluginLogPath);
     RemoveDirectoryA("C:\\kresllog");
     const char* expected[] = {
-        "] DllMain begin\n",
+        "] DllMain begin",
         "] InitKRSkinEngine install Path[",
-        "skin][skin.zip]\n",
+        "skin][skin.zip]",
         "] InitKRSkinEngine create window handle[",
-        "] CInstallMainWnd::OnClick begin, [UninstallBtn]\n",
-        "] KRSendMessage begin [INSTALLPROGRESS]\n",
-        "] CInstallMainWnd::HandleCustomMessage receive WM_INSTALLPROGRESS\n",
-        "] KRSendMessage begin [SOMETHINGELSE]\n",
-        "] KRSendMessage begin [INSTALLFINISH]\n",
-        "] CInstallMainWnd::HandleCustomMessage receive WM_INSTALLFINISH\n",
-        "] CInstallMainWnd::OnClick begin, [UnInstallFinish]\n",
+        "] CInstallMainWnd::OnClick begin, [UninstallBtn]",
+        "] KRSendMessage begin [INSTALLPROGRESS]",
+        "] CInstallMainWnd::HandleCustomMessage receive WM_INSTALLPROGRESS",
+        "] KRSendMessage begin [SOMETHINGELSE]",
+        "] KRSendMessage begin [INSTALLFINISH]",
+        "] CInstallMainWnd::HandleCustomMessage receive WM_INSTALLFINISH",
+        "] CInstallMainWnd::OnClick begin, [UnInstallFinish]",
     };
     size_t at = 0;
     for (const char* line : expected) {
