@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "diag_log.h"
+
 namespace {
 
 bool MarkerExists() {
@@ -22,19 +24,10 @@ std::string FormatPluginLogPrefix(const SYSTEMTIME& time) {
 
 void PluginLog(const char* format, ...) {
     if (!MarkerExists()) return;
-    char message[1024];
-    va_list args;
-    va_start(args, format);
-    int written = vsnprintf(message, sizeof(message), format, args);
-    va_end(args);
-    if (written < 0) message[0] = '\0';
-
-    FILE* log = fopen(kPluginLogPath, "a+");
-    if (!log) return;
     SYSTEMTIME now;
     GetLocalTime(&now);
-    fputs(FormatPluginLogPrefix(now).c_str(), log);
-    fputs(message, log);
-    fflush(log);
-    fclose(log);
+    va_list args;
+    va_start(args, format);
+    AppendLogEntry(kPluginLogPath, FormatPluginLogPrefix(now), format, args);
+    va_end(args);
 }
