@@ -4,6 +4,9 @@
 // plug-in's state lives for the whole process) from a folder of its own.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -18,6 +21,35 @@
 namespace {
 
 constexpr DWORD kUntouched = 0xA5A5A5A5;
+constexpr DWORD kPatience = 60000;   // for an answer that a fault would withhold for ever
+
+// Threads of this process that were started at an entry point inside the
+// module: the plug-in's UI thread while it lives.
+int ThreadsStartedIn(HMODULE module) {
+    typedef LONG(WINAPI * QueryThreadFn)(HANDLE, int, PVOID, ULONG, PULONG);
+    auto query = reinterpret_cast<QueryThreadFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
+    const int kThreadQuerySetWin32StartAddress = 9;
+    auto base = reinterpret_cast<const BYTE*>(module);
+    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const BYTE* end = base + nt->OptionalHeader.SizeOfImage;
+    int count = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
+        HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+        if (!thread) continue;
+        const BYTE* start = nullptr;
+        if (query && query(thread, kThreadQuerySetWin32StartAddress, &start, sizeof(start), nullptr) == 0 &&
+            start >= base && start < end)
+            ++count;
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return count;
+}
 
 // One copy of the library with (or without) the skin folder beside it.
 class PluginCopy {
@@ -51,6 +83,35 @@ public:
         RemoveDirectoryA(m_dir.c_str());
     }
     bool Loaded() const { return init && send; }
+    int RunningThreads() const { return ThreadsStartedIn(m_module); }
+    // InitKRSkinEngine on a thread of its own: nullptr when it has not
+    // answered within the time (a window that went without a decision leaves
+    // it waiting for ever); the library and the call then stay where they are.
+    const char* InitWithin(DWORD timeoutMs, const char* commandLine, const char* installDir, DWORD* result) {
+        struct Call {
+            InitKRSkinEngineFn init;
+            const char *commandLine, *installDir;
+            DWORD* result;
+            const char* answer;
+        };
+        Call* call = new Call{init, commandLine, installDir, result, nullptr};
+        auto run = [](LPVOID p) -> DWORD {
+            Call* c = static_cast<Call*>(p);
+            c->answer = c->init(c->commandLine, c->installDir, c->result);
+            return 0;
+        };
+        HANDLE thread = CreateThread(nullptr, 0, run, call, 0, nullptr);
+        if (!thread) return nullptr;
+        bool answered = WaitForSingleObject(thread, timeoutMs) == WAIT_OBJECT_0;
+        CloseHandle(thread);
+        if (!answered) {
+            m_module = nullptr;   // still running inside it
+            return nullptr;
+        }
+        const char* answer = call->answer;
+        delete call;
+        return answer;
+    }
     // Unloads as the script does once it is done; false when the library
     // could not go (it would still be running code).
     bool Unload() {
@@ -68,6 +129,7 @@ private:
 };
 
 HWND ShownWindow() { return FindUninstallWindow(0); }
+
 
 class PluginExportsTest : public ::testing::Test {
 protected:
@@ -128,8 +190,10 @@ TEST_F(PluginExportsTest, GivingUpOnTheAskPageAnswersCloseOnceTheWindowIsGone) {
             else PostAltF4(window);
         });
         DWORD result = kUntouched;
-        const char* answer = plugin.init("\"C:\\Nimbex\\uninst.exe\"", "C:\\Nimbex", &result);
+        const char* answer = plugin.InitWithin(kPatience, "\"C:\\Nimbex\\uninst.exe\"", "C:\\Nimbex", &result);
         user.join();
+        ASSERT_NE(answer, nullptr) << "no answer: the window went without a decision";
+        EXPECT_EQ(plugin.RunningThreads(), 0) << "the UI thread still runs the library's code";
         EXPECT_STREQ(answer, "close");
         EXPECT_EQ(result, 0u);
         EXPECT_EQ(ShownWindow(), nullptr) << "the window ended with its thread";
@@ -157,14 +221,21 @@ TEST_F(PluginExportsTest, UninstallRunsToTheFinishedPageAndReturnsWhenItIsClosed
         }
     });
     DWORD result = kUntouched;
-    const char* answer = plugin.init("\"C:\\Nimbex\\uninst.exe\"", "", &result);
+    const char* answer = plugin.InitWithin(kPatience, "\"C:\\Nimbex\\uninst.exe\"", "", &result);
+    if (!answer) {
+        finishing = true;
+        user.join();
+        FAIL() << "no answer after the uninstall button";
+    }
     EXPECT_STREQ(answer, "C:\\Program Files\\Korvel\\Nimbex");
     EXPECT_EQ(result, 0u);
     EXPECT_NE(ShownWindow(), nullptr) << "the progress page shows";
+    EXPECT_EQ(plugin.RunningThreads(), 1);
     EXPECT_EQ(plugin.send("INSTALLPROGRESS", 40), 0);
     EXPECT_EQ(plugin.send("SOMETHINGELSE", 1), 0);
     finishing = true;
     EXPECT_EQ(plugin.send("INSTALLFINISH", 0), 0);
+    EXPECT_EQ(plugin.RunningThreads(), 0);
     user.join();
     EXPECT_EQ(ShownWindow(), nullptr);
     EXPECT_TRUE(plugin.Unload());
@@ -199,7 +270,9 @@ TEST_F(PluginExportsTest, WithoutTheSkinArchiveTheUninstallGoesOnWithoutAWindow)
     PluginCopy plugin(false);
     ASSERT_TRUE(plugin.Loaded());
     DWORD result = kUntouched;
-    const char* answer = plugin.init("\"C:\\Nimbex\\uninst.exe\"", "C:\\Nimbex", &result);
+    const char* answer = plugin.InitWithin(kPatience, "\"C:\\Nimbex\\uninst.exe\"", "C:\\Nimbex", &result);
+    ASSERT_NE(answer, nullptr) << "no window must not mean no answer";
+    EXPECT_EQ(plugin.RunningThreads(), 0);
     EXPECT_STREQ(answer, "C:\\Nimbex");
     EXPECT_EQ(result, 0u);
     EXPECT_EQ(ShownWindow(), nullptr);
