@@ -229,6 +229,8 @@ Section "Uninstall"
   Delete "$INSTDIR\host.ini"
   Delete "$INSTDIR\ERRORLOG.TXT"
   Delete "$INSTDIR\CRASH.DMP"
+  Delete "$INSTDIR\skin\skin_new.zip"       ; a skin update not yet applied
+  Delete "$INSTDIR\skin\skin_new.zip.bad"   ; one that was set aside
   Delete "$INSTDIR\uninst.exe"
   RMDir "$INSTDIR\skin"
   RMDir "$INSTDIR"

@@ -82,9 +82,14 @@ bool UninstallDone(const std::string& dir) {
 
 class InstallRoundTripTest : public ::testing::Test {
 protected:
+    // Other tests of the prefix leave program values behind: start from none.
     void SetUp() override {
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProgramKey);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kProgramKey);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kVendorKey);   // only when empty
+        DeleteRegistryValue(kRunKey, "Nimbex");
+        ASSERT_FALSE(KeyExists(kProgramKey));
         vendorKeyBefore = KeyExists(kVendorKey);
-        ASSERT_FALSE(KeyExists(kProgramKey)) << "a Nimbex is installed already";
     }
 
     void Install(const std::string& dir, bool defaultDir) {
@@ -105,8 +110,8 @@ protected:
     }
 
     // What a run of the program leaves: saved DNS servers, the adapter's key,
-    // the switch under the fixed key, the host list. nxdiag becomes a recording
-    // double, so a restore shows as its command line.
+    // the switch under the fixed key, the host list, a skin update set aside.
+    // nxdiag becomes a recording double, so a restore shows as its command line.
     void UseAsTheProgramWould(const std::string& dir) {
         WriteRegistryString(kProgramKey, "NotFirstStart", "1");
         WriteRegistryString(kProgramKey, "FirstDNS", "127.0.0.53");
@@ -114,6 +119,7 @@ protected:
         WriteRegistryString(kProgramKey, "FlushDNS", "1");
         WriteRegistryString("SOFTWARE\\Korvel\\Nimbex\\VpnClient", "DeviceID", "tap0901");
         WriteFileBytes(dir + "\\host.ini", "[DNSNames]\r\n");
+        WriteFileBytes(dir + "\\skin\\skin_new.zip.bad", "not a zip");
         ASSERT_TRUE(CopyFileA(WinPathFromUnix(NIMBEX_RECORDING_DOUBLE).c_str(), (dir + "\\nxdiag.exe").c_str(), FALSE));
     }
 
