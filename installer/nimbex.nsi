@@ -1,6 +1,6 @@
 ﻿; Nimbex's installer and uninstaller, one script for both architectures.
 ; makensis -DTARGET=x86-ansi|amd64-unicode -DFILES_NSH=files.nsh -DOUTFILE=NimbexSetup.exe
-;          -DVERSION=1.0.0.1 nimbex.nsi
+;          -DVERSION=1.0.0.1 -DICON=logo.ico nimbex.nsi
 ;
 ; The installer puts the shipped files into the install folder, records the
 ; vendor, offers start with Windows and leaves uninst.exe beside the program.
@@ -10,8 +10,8 @@
 ; registry value the installer and the program wrote. With /S it shows
 ; nothing, asks nothing and restores nothing.
 
-!ifndef TARGET | FILES_NSH | OUTFILE | VERSION
-  !error "TARGET, FILES_NSH, OUTFILE and VERSION must be defined"
+!ifndef TARGET | FILES_NSH | OUTFILE | VERSION | ICON
+  !error "TARGET, FILES_NSH, OUTFILE, VERSION and ICON must be defined"
 !endif
 
 !if "${TARGET}" == "amd64-unicode"
@@ -50,6 +50,7 @@ RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+BrandingText "Korvel ${PRODUCT} ${VERSION}"
 
 VIProductVersion "${VERSION}"
 VIAddVersionKey /LANG=2052 "ProductName" "${PRODUCT}"
@@ -60,6 +61,8 @@ VIAddVersionKey /LANG=2052 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=2052 "LegalCopyright" "Copyright Korvel"
 
 !define MUI_ABORTWARNING
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !define MUI_COMPONENTSPAGE_NODESC
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Nimbex.exe"
 !insertmacro MUI_PAGE_DIRECTORY
