@@ -31,7 +31,7 @@ void SetSkinLocation() {
     lstrcpynA(g_szSkinZip, "skin.zip", sizeof(g_szSkinZip));
 }
 
-// The script goes on without a window: it was told nothing but the folder.
+// No window: the script hears the install folder and uninstalls without one.
 void GoOnWithoutWindow() {
     g_pMainWnd = nullptr;
     SetEvent(g_hUninstallEvent);
@@ -62,9 +62,17 @@ DWORD WINAPI UiThread(LPVOID) {
     window->ShowWindow(true);
     CPaintManagerUI::MessageLoop();
     // The window goes while this thread and the library are still there to
-    // answer its last messages.
+    // answer its last messages. The object stays: a late KRSendMessage finds
+    // it without a window and does nothing.
     if (IsWindow(window->GetHWND())) DestroyWindow(window->GetHWND());
     return 0;
+}
+
+void JoinUiThread() {
+    if (!g_hUiThread) return;
+    WaitForSingleObject(g_hUiThread, INFINITE);
+    CloseHandle(g_hUiThread);
+    g_hUiThread = nullptr;
 }
 
 }  // namespace
@@ -81,16 +89,12 @@ char* WINAPI InitKRSkinEngine(const char* commandLine, const char* installDir, D
 
     SetSkinLocation();
     g_hUninstallEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    g_hUiThread = CreateThread(nullptr, 0, &UiThread, nullptr, 0, nullptr);
-    if (g_hUninstallEvent && g_hUiThread) WaitForSingleObject(g_hUninstallEvent, INFINITE);
+    g_hUiThread = g_hUninstallEvent ? CreateThread(nullptr, 0, &UiThread, nullptr, 0, nullptr) : nullptr;
+    if (g_hUiThread) WaitForSingleObject(g_hUninstallEvent, INFINITE);
 
-    if (g_hUiThread && (!g_pMainWnd || strcmp(g_szInstallDir, kGiveUpAnswer) == 0)) {
-        // No window to talk to any more: the script may unload the library as
-        // soon as it has the answer, so the UI thread must have ended.
-        WaitForSingleObject(g_hUiThread, INFINITE);
-        CloseHandle(g_hUiThread);
-        g_hUiThread = nullptr;
-    }
+    // No window to talk to any more: the script may unload the library as soon
+    // as it has the answer, so the UI thread must have ended.
+    if (!g_pMainWnd || strcmp(g_szInstallDir, kGiveUpAnswer) == 0) JoinUiThread();
     if (result) *result = 0;
     return g_szInstallDir;
 }
@@ -103,11 +107,7 @@ int WINAPI KRSendMessage(const char* name, int value) {
         window->SendMessage(WM_INSTALLPROGRESS, static_cast<WPARAM>(value), 0);
     } else if (strcmp(name, "INSTALLFINISH") == 0) {
         window->SendMessage(WM_INSTALLFINISH, 0, 0);
-        if (g_hUiThread) {
-            WaitForSingleObject(g_hUiThread, INFINITE);
-            CloseHandle(g_hUiThread);
-            g_hUiThread = nullptr;
-        }
+        JoinUiThread();   // the user closes the finished page
     }
     return 0;
 }
