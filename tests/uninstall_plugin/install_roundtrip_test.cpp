@@ -197,3 +197,36 @@ TEST_F(InstallRoundTripTest, WindowedUninstallDrivenByControlNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The uninstaller's own dialogs: its question box, then its main window.
+HWND WaitForDialog(HWND other = nullptr) {
+    for (int i = 0; i < 600; ++i, Sleep(50)) {
+        HWND dialog = nullptr;
+        while ((dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr)
+            if (dialog != other && IsWindowVisible(dialog)) return dialog;
+    }
+    return nullptr;
+}
+
+TEST_F(InstallRoundTripTest, WithoutItsSkinTheUninstallerAsksPlainlyAndShowsItsOwnProgress) {
+    Install(kDefaultDir, true);
+    ASSERT_TRUE(DeleteFileA((std::string(kDefaultDir) + "\\skin\\skin.zip").c_str()));
+
+    StartProgram("\"" + std::string(kDefaultDir) + "\\uninst.exe\"", false);
+    HWND question = WaitForDialog();
+    ASSERT_NE(question, nullptr) << "the uninstaller asks before it removes anything";
+    EXPECT_EQ(FindUninstallWindow(0), nullptr);
+    EXPECT_TRUE(FileExists(std::string(kDefaultDir) + "\\Nimbex.exe"));
+    PostMessageA(question, WM_COMMAND, IDYES, 0);
+
+    EXPECT_TRUE(WaitForUninstall(kDefaultDir));
+    HWND progress = WaitForDialog(question);
+    ASSERT_NE(progress, nullptr) << "its own progress page";
+    for (int i = 0; i < 100 && IsWindow(progress); ++i, Sleep(100)) PostMessageA(progress, WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(IsWindow(progress));
+    ExpectNothingLeft(kDefaultDir, "");
+}
+
+}  // namespace
