@@ -7,6 +7,7 @@
 
 #include "app_globals.h"
 #include "crash_handler.h"
+#include "crash_trigger.h"
 #include "diag_log.h"
 #include "handoff_checks.h"
 #include "main_window.h"
@@ -77,6 +78,7 @@ void CNimbexApp::CreateMainWindow(const std::string& title, bool hidden) {
     m_pMainWnd->CenterWindow();
     g_bStartedByAutorun = hidden;
     m_pMainWnd->ShowWindow(!hidden, true);
+    CrashIfRequestedForTest();
 }
 
 int CNimbexApp::ExitInstance() {
