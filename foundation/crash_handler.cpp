@@ -51,7 +51,9 @@ public:
         for (uint64_t page = address; page < end;) {
             MEMORY_BASIC_INFORMATION info;
             if (!VirtualQuery((const void*)(uintptr_t)page, &info, sizeof(info)) || !IsReadable(info)) return false;
-            page = (uintptr_t)info.BaseAddress + info.RegionSize;
+            const uint64_t next = (uint64_t)(uintptr_t)info.BaseAddress + info.RegionSize;  // no 32-bit wrap
+            if (next <= page) return false;
+            page = next;
         }
         memcpy(out, (const void*)(uintptr_t)address, size);
         return true;
