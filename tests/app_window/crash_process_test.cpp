@@ -14,6 +14,8 @@ namespace {
 
 constexpr DWORD kCrashTimeoutMs = 180000;  // report, minidump and Wine's debugger, on a busy machine
 constexpr const char* kWineDbgKey = "Software\\Wine\\WineDbg";
+// What a restart with the path unquoted would start for "C:\nimbex_tests\crash report\Nimbex.exe".
+constexpr const char* kDecoy = "C:\\nimbex_tests\\crash.exe";
 
 // Nimbex.exe processes started by parentId that still run.
 std::vector<DWORD> RunningChildCopies(DWORD parentId) {
@@ -55,6 +57,7 @@ protected:
         RegCloseKey(m_hWineDbg);
         SetEnvironmentVariableA("NIMBEX_TEST_CRASH", nullptr);
         SetEnvironmentVariableA("NIMBEX_STANDIN_LOG", nullptr);
+        remove(kDecoy);
     }
     static std::string RecordCalls(const NimbexInstall& install) {
         std::string log = install.Dir() + "\\standin_calls.txt";
@@ -79,8 +82,7 @@ private:
 TEST_F(CrashProcessTest, CrashLeavesReportAndDumpAndRestartsInReportMode) {
     // A blank in the folder, and beside it what an unquoted restart would start.
     NimbexInstall install("crash report");
-    const std::string decoy = "C:\\nimbex_tests\\crash.exe";
-    WriteFileBytes(decoy, "not a program");
+    WriteFileBytes(kDecoy, "not a program");
     const std::string log = RecordCalls(install);
     {
         NimbexProcess nimbex(install, "");
@@ -110,7 +112,6 @@ TEST_F(CrashProcessTest, CrashLeavesReportAndDumpAndRestartsInReportMode) {
     std::string calls = WaitForCall(log, reported, 60000);
     EXPECT_EQ(calls.rfind(reported), calls.size() - reported.size()) << calls;
     EXPECT_EQ(Count(calls, "bShouldReportCrashAndQuit"), 2u) << calls;
-    remove(decoy.c_str());
 }
 
 TEST_F(CrashProcessTest, RestartedCopyThatCrashesAgainDoesNotRestart) {
