@@ -39,6 +39,8 @@ class CWorkerThread;
 constexpr UINT WM_CHECKALL_DONE = 0x0602;
 constexpr UINT WM_SETKORVELDNSDONE = 0x0604;
 constexpr UINT WM_ADD_LIST_ROW = 0x0432;
+// Posted to itself once the window is up: decodes the animations ahead of use.
+constexpr UINT WM_PRELOAD_ANIMATIONS = WM_APP + 0x21;
 constexpr UINT_PTR kTimerDnsSetPoll = 101;
 constexpr UINT_PTR kTimerCheckAll = 102;
 constexpr UINT_PTR kTimerRelogin = 106;
@@ -180,6 +182,7 @@ public:
     void OnDnsChangeDoneMessage(WPARAM wParam, LPARAM lParam, bool& bHandled);
     void OnPaintMessage(WPARAM wParam, LPARAM lParam, bool& bHandled);
     void OnStartupProbe(WPARAM wParam, LPARAM lParam, bool& bHandled);
+    void OnPreloadAnimations(WPARAM wParam, LPARAM lParam, bool& bHandled);
 
 private:
     // Initialisation steps.
