@@ -34,6 +34,7 @@ class CButtonUI;
 class CGifUI;
 class CNatFlag;
 class CWorkerThread;
+struct WindowLayout;
 
 // Private messages and timers of the main window.
 constexpr UINT WM_CHECKALL_DONE = 0x0602;
@@ -213,6 +214,7 @@ private:
     void Retire(CWorkerThread*& thread);
     void StopWorkers();
     // Display helpers.
+    void ApplyLayout(const WindowLayout& layout);
     void ClearCheckDetails();
     void SetLabel(const char* name, const std::string& text);
     void SetStill(const char* name, const char* image);

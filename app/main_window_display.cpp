@@ -219,26 +219,31 @@ void SizeBackground(CPaintManagerUI& pm, int width, int height) {
 
 }  // namespace
 
-void CKRMainDlg::ShowLoginLayout() {
-    ResizeClient(394, 256);
-    SizeBackground(m_PaintManager, 400, 256);
-    PlaceAtLeft(m_PaintManager, "btn_mini", 360);
-    PlaceAtLeft(m_PaintManager, "btn_close", 380);
-    PlaceAtLeft(m_PaintManager, "label_title", 10);
-    m_state.mainLayout = false;
+// The two window sizes: the small login page and the tall main panel.
+struct WindowLayout {
+    int clientWidth, clientHeight, bgWidth, miniLeft, closeLeft, titleLeft;
+    bool main;
+};
+const WindowLayout kLoginLayout = {394, 256, 400, 360, 380, 10, false};
+const WindowLayout kMainLayout = {314, 520, 320, 280, 300, 30, true};
+
+void CKRMainDlg::ApplyLayout(const WindowLayout& layout) {
+    ResizeClient(layout.clientWidth, layout.clientHeight);
+    SizeBackground(m_PaintManager, layout.bgWidth, layout.clientHeight);
+    PlaceAtLeft(m_PaintManager, "btn_mini", layout.miniLeft);
+    PlaceAtLeft(m_PaintManager, "btn_close", layout.closeLeft);
+    PlaceAtLeft(m_PaintManager, "label_title", layout.titleLeft);
+    m_state.mainLayout = layout.main;
     ApplyControlStates();
     CenterWindow();
 }
 
+void CKRMainDlg::ShowLoginLayout() {
+    ApplyLayout(kLoginLayout);
+}
+
 void CKRMainDlg::ShowMainLayout() {
-    ResizeClient(314, 520);
-    SizeBackground(m_PaintManager, 320, 520);
-    PlaceAtLeft(m_PaintManager, "btn_mini", 280);
-    PlaceAtLeft(m_PaintManager, "btn_close", 300);
-    PlaceAtLeft(m_PaintManager, "label_title", 30);
-    m_state.mainLayout = true;
-    ApplyControlStates();
-    CenterWindow();
+    ApplyLayout(kMainLayout);
 }
 
 void CKRMainDlg::ShowLinkCheckState(int mode, const std::string& text) {
