@@ -1,3 +1,6 @@
+// Winsock before windows.h (the main window brings Winsock in).
+#include <winsock2.h>
+
 #include "nimbex_app.h"
 
 #include <commctrl.h>
