@@ -1,5 +1,7 @@
 #include "nimbex_app.h"
 
+#include <winsock2.h>
+
 #include <commctrl.h>
 #include <objbase.h>
 

@@ -141,3 +141,8 @@ private:
     std::vector<TimerInfo> m_aTimers;
     UINT_PTR m_nextTimerId = 0x00F00000;
 };
+
+// Every control setter ends here: a control may change only on its window's
+// thread. Debug builds assert; every build counts the offences (tests read it).
+void UiCheckOwnerThread(HWND window);
+long UiWrongThreadCalls();
