@@ -3,10 +3,8 @@
 #include "account_state.h"
 #include "app_globals.h"
 #include "diag_log.h"
-#include "dns_change.h"
 #include "dns_config.h"
 #include "framework/worker_thread.h"
-#include "host_list.h"
 #include "nat_flag.h"
 #include "provider_endpoints.h"
 #include "registry_store.h"
@@ -102,7 +100,7 @@ void CKRMainDlg::FillProviderServers() {
     g_vecProviderServers.clear();
     for (const char* name : ProviderDdnsServerNames) {
         AddressList addresses;
-        ResolveDomainCached(name, addresses, true);
+        g_mainWindowWorkers.resolveName(name, addresses, true);
         for (const std::string& address : addresses)
             if (!address.empty()) g_vecProviderServers.push_back(address);
     }
@@ -120,22 +118,19 @@ void CKRMainDlg::BackupFirstDns() {
     char first[kAddressTextSize] = {};
     char second[kAddressTextSize] = {};
     const char* guid = GetActiveAdapterGuid(first, second);
-    if (!guid || !*guid) {
-        WriteLog("No active adapter, DNS backup postponed\n");
+    const bool active = guid && *guid;
+    const bool automatic = active && IsActiveDnsAutomatic();
+    const DnsBackup plan = PlanDnsBackup(active, automatic, first, second);
+    if (!plan.write) {
+        WriteLog("No active adapter with DNS servers, DNS backup postponed\n");
         return;
     }
-    if (IsActiveDnsAutomatic()) {
+    if (automatic)
         WriteLog("The DNS Server is DHCP\n");
-        WriteRegistryString(key.c_str(), "FirstDNS", kDhcpWord);
-    } else {
-        if (!*first) {
-            WriteLog("Active adapter without DNS server, DNS backup postponed\n");
-            return;
-        }
+    else
         WriteLog("Backup the DNS %s, %s\n", first, second);
-        WriteRegistryString(key.c_str(), "FirstDNS", first);
-        WriteRegistryString(key.c_str(), "SecondDNS", second);
-    }
+    WriteRegistryString(key.c_str(), "FirstDNS", plan.first);
+    if (plan.writeSecond) WriteRegistryString(key.c_str(), "SecondDNS", plan.second);
     WriteRegistryString(key.c_str(), "NotFirstStart", "1");
 }
 

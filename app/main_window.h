@@ -12,6 +12,7 @@
 // their views, which hand every call to the UI thread (uilib's task path) and
 // drop it once the window is gone.
 // Winsock before windows.h.
+#include "dns_config.h"
 #include "icmp_echo.h"
 
 #include <functional>
@@ -237,5 +238,7 @@ struct MainWindowWorkers {
     // launcher (with the vendor number); null while the program has none.
     void (*stopTunnel)(DWORD waitMs);
     void (*remoteAssistance)(const std::string& vendorId);
+    // Name resolution of the provider's servers at start-up (ResolveDomainCached).
+    int (*resolveName)(const char* name, AddressList& list, bool clear);
 };
 extern const MainWindowWorkers g_mainWindowWorkers;

@@ -363,7 +363,7 @@ void CKRMainDlg::RemoteAssistance() {
 
 void CKRMainDlg::ClearDnsCacheNow() {
     CControlUI* picture = FindControl("cleardns_gif");
-    auto* gif = picture ? static_cast<CGifUI*>(picture->GetInterface("Gif")) : nullptr;
+    auto* gif = picture ? static_cast<CGifUI*>(picture->GetInterface("GifAnim")) : nullptr;
     if (gif) gif->SetGifImage("dns_clear.gif");
     if (picture) picture->SetBkImage("");
     const bool flushed = FlushDnsCache();

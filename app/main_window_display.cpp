@@ -37,7 +37,7 @@ const char* const kRankBadges[] = {"rank_free.png", "rank_vip.png", "rank_enterp
                                    "",              "rank_nat.png", "rank_natmobile.png",  "rank_nat_yun.png"};
 
 CGifUI* AsGif(CControlUI* control) {
-    return control ? static_cast<CGifUI*>(control->GetInterface("Gif")) : nullptr;
+    return control ? static_cast<CGifUI*>(control->GetInterface("GifAnim")) : nullptr;
 }
 
 int LineWidth(size_t length, int perChar, int minus = 0) {

@@ -30,3 +30,13 @@ std::vector<ControlState> ControlStatesFor(const MainWindowState& s) {
         {"btn_recoverdns", !s.dnsRunning, true},
     };
 }
+
+DnsBackup PlanDnsBackup(bool activeAdapter, bool automatic, const std::string& first, const std::string& second) {
+    DnsBackup plan;
+    if (!activeAdapter || (!automatic && first.empty())) return plan;
+    plan.write = true;
+    plan.first = automatic ? "DHCP" : first;
+    plan.writeSecond = !automatic;
+    plan.second = automatic ? "" : second;
+    return plan;
+}

@@ -3,6 +3,7 @@
 // runs and what the last results were, and the enabled and visible state of
 // every control that depends on it. The window keeps the record and applies
 // the states in one place (CKRMainDlg::ApplyControlStates).
+#include <string>
 #include <vector>
 
 // The summary line the check page shows.
@@ -34,3 +35,15 @@ struct ControlState {
 
 // Every control the record governs, each once.
 std::vector<ControlState> ControlStatesFor(const MainWindowState& s);
+
+// What the first start saves of the active adapter's DNS servers for a later
+// restore: "DHCP" alone for automatic DNS, else both servers. Nothing without
+// an active adapter or with an empty first server (an offline start): the next
+// start tries again.
+struct DnsBackup {
+    bool write = false;
+    bool writeSecond = false;
+    std::string first;
+    std::string second;
+};
+DnsBackup PlanDnsBackup(bool activeAdapter, bool automatic, const std::string& first, const std::string& second);

@@ -5,6 +5,7 @@
 #include "account_query.h"
 #include "app_globals.h"
 #include "check_all.h"
+#include "host_list.h"
 #include "dns_switch.h"
 #include "link_check.h"
 #include "main_window.h"
@@ -33,5 +34,5 @@ void AccountQueryLogin(ILoginView& view) {
 
 const MainWindowWorkers g_mainWindowWorkers = {
     &CheckAllWorker, &LinkCheckWorker, &AccountQueryLogin, &ProviderDnsWorker, &PublicDnsWorker, &RestoreDnsWorker,
-    nullptr, nullptr,
+    nullptr, nullptr, &ResolveDomainCached,
 };

@@ -22,6 +22,12 @@ DnsChangeOutcome PublicDns(const std::string& server) {
 DnsChangeOutcome RestoreDns(const std::string& first, const std::string& second) {
     return g_fakeWorkers.restoreDns ? g_fakeWorkers.restoreDns(first, second) : DnsChangeOutcome::Switched;
 }
+// No name leaves the test: every provider server resolves to one loopback address.
+int ResolveName(const char*, AddressList& list, bool clear) {
+    if (clear) list.clear();
+    list.push_back("127.0.0.1");
+    return 1;
+}
 void StopTunnel(DWORD waitMs) {
     if (g_fakeWorkers.stopTunnel) g_fakeWorkers.stopTunnel(waitMs);
 }
@@ -29,4 +35,4 @@ void StopTunnel(DWORD waitMs) {
 }  // namespace
 
 const MainWindowWorkers g_mainWindowWorkers = {&CheckAll, &LinkCheck, &Login,      &ProviderDns,
-                                               &PublicDns, &RestoreDns, &StopTunnel, nullptr};
+                                               &PublicDns, &RestoreDns, &StopTunnel, nullptr, &ResolveName};
