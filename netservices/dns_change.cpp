@@ -10,6 +10,7 @@
 #include "diag_log.h"
 #include "dns_config.h"
 #include "fixed_wait.h"
+#include "library_loader.h"
 
 namespace {
 
@@ -150,14 +151,10 @@ void RestoreDns(const char* first, const char* second) {
 }
 
 bool FlushResolverCacheThrough(const char* library) {
-    HMODULE module = LoadLibraryA(library);
-    if (!module) return false;
     using FlushFunction = BOOL(WINAPI*)();
-    auto flush = reinterpret_cast<FlushFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module, "DnsFlushResolverCache")));
-    bool flushed = flush ? flush() != FALSE : false;
-    FreeLibrary(module);
-    return flushed;
+    CLibrary module = CLibrary::FromSystemDir(library);
+    auto flush = module.Find<FlushFunction>("DnsFlushResolverCache");
+    return flush ? flush() != FALSE : false;
 }
 
 bool FlushDnsCache() {

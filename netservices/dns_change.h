@@ -43,5 +43,5 @@ constexpr const char* kFlushDnsCommand = "ipconfig /flushdns";
 constexpr const char* kFallbackSecondDns = "114.114.114.114";
 constexpr const char* kDhcpWord = "DHCP";
 
-// FlushDnsCache through a named library (tests use one that lacks the function).
+// FlushDnsCache through a named system library (tests use one that lacks the function).
 bool FlushResolverCacheThrough(const char* library);
