@@ -11,7 +11,8 @@
 # the recording doubles of netsh.exe and ipconfig.exe run from one folder.
 # The provider's world rides on it: the machine's servers and the provider's
 # DNS service answer the names of provider_records.txt, the probe sites and
-# customer servers answer pings beyond the gateway.
+# customer servers answer pings beyond the gateway, where the account service
+# simulator serves the DDNS servers' names on port 5353.
 # With a test program it runs the program once per phase with a test filter:
 #   MainWorld*          the active adapter by the gateway, lookups, changes,
 #                       ping, the healthy provider world
