@@ -18,9 +18,10 @@ bool IsInside(CControlUI* hit, CControlUI* target)
 
 CControlUI* UiFind(CPaintManagerUI& pm, const char* name) { return pm.FindControl(name); }
 
-bool UiClick(CPaintManagerUI& pm, const char* name)
+bool UiClick(CPaintManagerUI& pm, const char* name) { return UiClickControl(pm, pm.FindControl(name)); }
+
+bool UiClickControl(CPaintManagerUI& pm, CControlUI* target)
 {
-    CControlUI* target = pm.FindControl(name);
     HWND hwnd = pm.GetPaintWindow();
     if (!target || !hwnd || !target->IsShown()) return false;
     pm.UpdateLayout();

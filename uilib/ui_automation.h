@@ -16,6 +16,8 @@ CControlUI* UiFind(CPaintManagerUI& pm, const char* name);
 // the control is missing, not shown, or covered by another control at that
 // point. A disabled control receives the click and ignores it.
 bool UiClick(CPaintManagerUI& pm, const char* name);
+// The same for a control already found (one of several of the same name).
+bool UiClickControl(CPaintManagerUI& pm, CControlUI* target);
 // Gives the named control the keyboard focus (an edit opens its typing window).
 bool UiFocus(CPaintManagerUI& pm, const char* name);
 // Focuses the named edit and replaces its whole text as typing would (the edit

@@ -32,6 +32,18 @@ bool Query(CPaintManagerUI& pm, const std::string& verb, const char* name, std::
     return true;
 }
 
+// Pages may repeat a name (each page's back button): the one shown wins.
+CControlUI* FindShown(CControlUI* control, const std::string& name)
+{
+    if (!control || !control->IsVisible()) return nullptr;
+    if (control->GetName() == name) return control;
+    auto* container = static_cast<CContainerUI*>(control->GetInterface("Container"));
+    if (!container) return nullptr;
+    for (int i = 0; i < container->GetCount(); ++i)
+        if (CControlUI* found = FindShown(container->GetItemAt(i), name)) return found;
+    return nullptr;
+}
+
 void PostKey(CPaintManagerUI& pm, UINT vk)
 {
     HWND hwnd = pm.GetPaintWindow();
@@ -67,7 +79,10 @@ LRESULT UiRemoteAnswer(CPaintManagerUI& pm, HWND sender, const COPYDATASTRUCT& r
     std::string verb, name, argument;
     if (!UiRemoteParse(std::string(static_cast<const char*>(request.lpData), request.cbData), verb, name, argument))
         return 0;
-    if (verb == "click") return UiClick(pm, name.c_str()) ? 1 : 0;
+    if (verb == "click") {
+        CControlUI* shown = FindShown(pm.GetRoot(), name);
+        return UiClickControl(pm, shown ? shown : UiFind(pm, name.c_str())) ? 1 : 0;
+    }
     if (verb == "type") return UiTypeText(pm, name.c_str(), argument) ? 1 : 0;
     if (verb == "key") {
         const UINT vk = static_cast<UINT>(std::strtoul(argument.c_str(), nullptr, 10));

@@ -6,7 +6,8 @@
 // is created, so no user reaches it by accident. While on, every skinned
 // window answers WM_COPYDATA with dwData kUiRemoteTag; the data is one request
 // "VERB\tNAME[\tARGUMENT]" in ANSI text:
-//   click NAME          UiClick
+//   click NAME          UiClick on the shown control of that name (pages may
+//                       repeat a name), else on the first
 //   type NAME TEXT      UiTypeText
 //   key NAME VK         posts a key press (decimal virtual-key code) to the
 //                       focused window; NAME is ignored

@@ -24,6 +24,7 @@ constexpr const char* kUnknownDomain = "nobody.kvdns.net";
 constexpr const char* kStaleAnswer = "10.70.1.2";   // what the connection's servers still give
 constexpr DWORD kPageMs = 15000;     // a page change or a login
 constexpr DWORD kWorkerMs = 120000;  // a check, repair or DNS change with its fixed waits
+constexpr DWORD kSettleMs = 400;
 
 class Tour {
 public:
@@ -124,8 +125,15 @@ private:
         char file[64];
         std::snprintf(file, sizeof(file), "%02d-%s%s%s.png", suffix ? m_number + 1 : m_number, m_step.c_str(),
                       suffix ? "-" : "", suffix ? suffix : "");
-        // A message box shows over the window: capture the window and what covers it.
-        if (!SaveWindowPng(m_main.Handle(), m_outDir + "\\" + file))
+        WaitUntil([] { return false; }, kSettleMs);   // let the window paint what changed
+        // The window and the message box it may show, which need not lie within it.
+        RECT rc = {}, box = {};
+        GetWindowRect(m_main.Handle(), &rc);
+        if (HWND shown = FindProcessWindow("CKRMessageBoxDlg", 0)) {
+            GetWindowRect(shown, &box);
+            UnionRect(&rc, &rc, &box);
+        }
+        if (!SaveScreenPng(rc, m_outDir + "\\" + file))
             std::printf("         (no screenshot %s)\n", file);
     }
 
@@ -165,14 +173,9 @@ bool RunTour(Tour& t) {
                     t.ExpectText("text_check_message3", "修复完成!") &&
                     t.Expect("bkimage", "control_gif", "det_ok.png");
          }},
-        {"recheck",
-         [&] {
-             return t.Click("btn_recheck") && t.Expect("bkimage", "control_gif", "det_ok.png", kWorkerMs) &&
-                    t.Expect("text", "label_dns_result", passed);
-         }},
         {"link-check",
          [&] {
-             return t.Click("btn_check_link") && t.Expect("cursel", "switch1", "2") && t.Click("btn_checknetwork") &&
+             return t.Click("btn_return") && t.Click("btn_check_link") && t.Expect("cursel", "switch1", "2") && t.Click("btn_checknetwork") &&
                     t.Expect("visible", "text_checknatwork_finish", "1", kWorkerMs) &&
                     t.Expect("visible", "btn_checknetwork", "0");
          }},

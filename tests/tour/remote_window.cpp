@@ -112,9 +112,7 @@ HWND FindProcessWindow(const char* className, DWORD processId) {
     return search.found;
 }
 
-bool SaveWindowPng(HWND window, const std::string& path) {
-    RECT rc;
-    if (!GetWindowRect(window, &rc)) return false;
+bool SaveScreenPng(const RECT& rc, const std::string& path) {
     const int width = rc.right - rc.left, height = rc.bottom - rc.top;
     if (width <= 0 || height <= 0) return false;
     ULONG_PTR token = 0;

@@ -35,5 +35,5 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs);
 // The first visible top-level window of the class owned by processId (0: any).
 HWND FindProcessWindow(const char* className, DWORD processId);
 
-// Saves what the screen shows of the window's rectangle as a PNG file.
-bool SaveWindowPng(HWND window, const std::string& path);
+// Saves what the screen shows of a rectangle (screen coordinates) as a PNG file.
+bool SaveScreenPng(const RECT& rc, const std::string& path);
