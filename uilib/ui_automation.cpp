@@ -58,13 +58,18 @@ bool UiTypeText(CPaintManagerUI& pm, const char* name, const std::string& text)
 
 void UiPressKey(CPaintManagerUI& pm, UINT vk)
 {
+    UiPostKey(pm, vk);
+    UiPumpMessages();
+}
+
+void UiPostKey(CPaintManagerUI& pm, UINT vk)
+{
     HWND hwnd = pm.GetPaintWindow();
     HWND focus = GetFocus();
     HWND target = (focus && (focus == hwnd || IsChild(hwnd, focus))) ? focus : hwnd;
     UINT scan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
     PostMessageA(target, WM_KEYDOWN, vk, static_cast<LPARAM>(1 | (scan << 16)));
     PostMessageA(target, WM_KEYUP, vk, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)));
-    UiPumpMessages();
 }
 
 void UiPumpMessages(DWORD waitMs)

@@ -44,16 +44,6 @@ CControlUI* FindShown(CControlUI* control, const std::string& name)
     return nullptr;
 }
 
-void PostKey(CPaintManagerUI& pm, UINT vk)
-{
-    HWND hwnd = pm.GetPaintWindow();
-    HWND focus = GetFocus();
-    HWND target = (focus && (focus == hwnd || IsChild(hwnd, focus))) ? focus : hwnd;
-    UINT scan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
-    PostMessageA(target, WM_KEYDOWN, vk, static_cast<LPARAM>(1 | (scan << 16)));
-    PostMessageA(target, WM_KEYUP, vk, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)));
-}
-
 }  // namespace
 
 bool UiRemoteEnabled()
@@ -87,7 +77,7 @@ LRESULT UiRemoteAnswer(CPaintManagerUI& pm, HWND sender, const COPYDATASTRUCT& r
     if (verb == "key") {
         const UINT vk = static_cast<UINT>(std::strtoul(argument.c_str(), nullptr, 10));
         if (vk == 0 || vk > 0xFE) return 0;
-        PostKey(pm, vk);
+        UiPostKey(pm, vk);
         return 1;
     }
     std::string answer;

@@ -499,7 +499,7 @@ TEST_F(SkinWindow, RemotePortAnswersOnlyWhenSwitchedOn)
 
     SetEnvironmentVariableA(kUiRemoteVariable, "1");
     ScopedWindow on("window.xml");
-    const bool opened = on.w.Open();
+    const bool opened = on.w.Open(nullptr, true);   // typing needs a shown window
     SetEnvironmentVariableA(kUiRemoteVariable, nullptr);
     ASSERT_TRUE(opened);
     HWND hwnd = on.w.GetHWND();
