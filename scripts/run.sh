@@ -40,11 +40,11 @@ run_nimbex() {
         return $rc
     fi
     cat <<EOT
-Started: a network namespace world (the machine's and the provider's DNS servers on
+Starting: a network namespace world (the machine's and the provider's DNS servers on
 dnsmasq, the account service simulator for the DDNS servers on port 5353, the web
 host, four probe sites, customer domains: healthy, stale, pinned, dead and one per
 rank such as $DEMO_DOMAIN), and Nimbex under Wine in it on display $DISPLAY,
-logged in with $DEMO_DOMAIN. Other domains to try: healthy.kvdns.net, stale.kvdns.net
+to log in with $DEMO_DOMAIN. Other domains to try: healthy.kvdns.net, stale.kvdns.net
 (its DNS stage fails and can be repaired), corp.kvdns.com, nobody.kvdns.net (refused).
 Stop: Ctrl+C here (or the tray menu's exit); the namespaces, DNS servers,
 simulator, wineserver and any virtual display go with it.
