@@ -85,13 +85,12 @@ bool ReadActiveStaticServers(std::vector<std::string>& servers) {
     return true;
 }
 
-DnsChangeOutcome ProviderDnsWorker(int mode) {
+DnsChangeOutcome ProviderDnsWorker() {
     std::string server;
     ProviderDnsOutcome found = FindProviderServerApart(server);
     if (found == ProviderDnsOutcome::NoneUsable || found == ProviderDnsOutcome::NoCandidates)
         return DnsChangeOutcome::NoProviderServer;
     SwitchDns(server.c_str());
-    if (found == ProviderDnsOutcome::SavedUsable) WriteLog("WM_SETKORVELDNSDONE[%d]\n", mode);
     return ReadBack(server, "");
 }
 

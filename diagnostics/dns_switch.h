@@ -11,8 +11,7 @@ enum class DnsChangeOutcome { Switched, NoProviderServer, Failed };
 // Puts a usable provider DNS server first (FindProviderDnsServer). Switched
 // when the active adapter reads it back as its first server; NoProviderServer
 // when none was usable (nothing changed); Failed when the change did not take.
-// mode (1 the provider-DNS button, 0 the repair) only goes into the log.
-DnsChangeOutcome ProviderDnsWorker(int mode = 0);
+DnsChangeOutcome ProviderDnsWorker();
 // Puts server (a dotted IPv4 address) first, then reads it back.
 DnsChangeOutcome PublicDnsWorker(const std::string& server);
 // Brings back the servers saved at the first start: first may be "DHCP"

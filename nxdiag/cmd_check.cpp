@@ -6,6 +6,7 @@
 
 #include "check_all.h"
 #include "cmd_diagnostics.h"
+#include "cmd_network.h"
 #include "icmp_echo.h"
 #include "nxdiag_commands.h"
 
@@ -45,7 +46,8 @@ private:
 }  // namespace
 
 int RunCheck(int argc, char** argv) {
-    if (argc != 2 || !argv[1][0]) return PrintUsage({"check", kCheckUsage, RunCheck});
+    if (argc != 2) return PrintUsage({"check", kCheckUsage, RunCheck});
+    if (!CheckNameArgument(argv[1], "domain")) return 2;  // 1 is an outcome of the run
     CIcmpEcho icmp;
     PrintingCheckView view;
     CheckAllWorker(view, icmp, argv[1]);

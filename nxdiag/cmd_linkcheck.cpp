@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cmd_diagnostics.h"
+#include "cmd_network.h"
 #include "icmp_echo.h"
 #include "link_check.h"
 #include "nxdiag_commands.h"
@@ -29,7 +30,8 @@ private:
 }  // namespace
 
 int RunLinkCheck(int argc, char** argv) {
-    if (argc != 2 || !argv[1][0]) return PrintUsage({"linkcheck", kLinkCheckUsage, RunLinkCheck});
+    if (argc != 2) return PrintUsage({"linkcheck", kLinkCheckUsage, RunLinkCheck});
+    if (!CheckNameArgument(argv[1], "domain")) return 2;  // 1 is an outcome of the run
     CIcmpEcho icmp;
     PrintingLinkCheckView view;
     LinkCheckWorker(view, icmp, argv[1]);

@@ -44,4 +44,23 @@ TEST_F(MainWorld, NxdiagLinkCheckWritesTheTranscriptAndTheVerdict) {
     }
 }
 
+TEST_F(MainWorld, NxdiagCheckAndLinkCheckTakeOneDomain) {
+    const std::string longName(254, 'a');
+    const std::pair<std::string, std::string> cases[] = {
+        {"check", "usage: nxdiag check"},
+        {"check a.kvdns.net b.kvdns.net", "usage: nxdiag check"},
+        {"check \"\"", "nxdiag: the domain is empty"},
+        {"check " + longName, "nxdiag: the domain '"},
+        {"linkcheck", "usage: nxdiag linkcheck"},
+        {"linkcheck a.kvdns.net b.kvdns.net", "usage: nxdiag linkcheck"},
+        {"linkcheck " + longName, "nxdiag: the domain '"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun run = Nxdiag(c.first);
+        EXPECT_EQ(run.exitCode, 2u) << c.first;
+        EXPECT_THAT(run.err, ::testing::HasSubstr(c.second)) << c.first;
+        EXPECT_EQ(run.out, "") << c.first;
+    }
+}
+
 }  // namespace

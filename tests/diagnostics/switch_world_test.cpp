@@ -87,7 +87,7 @@ TEST_F(MainWorldDnsChange, WorkersChangeTheServersAndReadThemBack) {
     const char* flush = "ipconfig /flushdns";
     ExpectChanges({
         {"provider DNS: the provider server first, the former first second",
-         [] { return ProviderDnsWorker(0); }, DnsChangeOutcome::Switched,
+         [] { return ProviderDnsWorker(); }, DnsChangeOutcome::Switched,
          {Static(pdns1), Second(local1), flush}, pdns1 + "," + local1},
         {"public DNS", [] { return PublicDnsWorker("114.114.114.114"); }, DnsChangeOutcome::Switched,
          {Static("114.114.114.114"), Second(local1), flush}, "114.114.114.114," + local1},
@@ -122,7 +122,7 @@ TEST_F(MainWorldDnsChange, AChangeThatDidNotTakeIsAFailure) {
     const std::string local1 = World("LOCAL1"), pdns1 = World("PDNS1");
     const char* flush = "ipconfig /flushdns";
     ExpectChanges({
-        {"provider DNS", [] { return ProviderDnsWorker(1); }, DnsChangeOutcome::Failed,
+        {"provider DNS", [] { return ProviderDnsWorker(); }, DnsChangeOutcome::Failed,
          {Static(pdns1), Second(local1), flush}, m_local},
         {"public DNS", [] { return PublicDnsWorker("114.114.114.114"); }, DnsChangeOutcome::Failed,
          {Static("114.114.114.114"), Second(local1), flush}, m_local},
@@ -145,7 +145,7 @@ TEST_F(NoRouteWorldDnsChange, WithoutAnActiveAdapterNothingRunsAndEveryChangeFai
 
 TEST_F(ProviderDownWorld, ProviderDnsWithoutAUsableServerChangesNothing) {
     SaveProviderServer("");
-    EXPECT_THAT(CommandsRecordedDuring([] { EXPECT_EQ(ProviderDnsWorker(0), DnsChangeOutcome::NoProviderServer); }),
+    EXPECT_THAT(CommandsRecordedDuring([] { EXPECT_EQ(ProviderDnsWorker(), DnsChangeOutcome::NoProviderServer); }),
                 IsEmpty());
 }
 

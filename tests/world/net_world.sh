@@ -108,13 +108,12 @@ build_topology() {
 
 start_dnsmasq() {   # ADDRESS [dnsmasq options]: records for the zone nxtest
     local address=$1; shift
-    dnsmasq_pid=
     # Started straight from ip (no function subshell), so $! is the server.
     ip netns exec "$ns" dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts \
         --bind-interfaces --listen-address="$address" --port=53 --local=/nxtest/ \
         --bogus-priv --pid-file= --user=root "$@" &
     pids+=($!)
-    dnsmasq_pid=$!
+    dnsmasq_pid=$!   # for a later reload (HUP) or stop
 }
 
 start_stub() {   # ADDRESS silent|servfail
@@ -141,15 +140,15 @@ start_dns_servers() {
         --dns-rr=dup.nxtest,1,0A090006 \
         --cname=alias.nxtest,mid.nxtest --cname=mid.nxtest,multi.nxtest \
         --dns-rr=zone.nxtest,2,036E7331047A6F6E65066E787465737400
+    local1_pid=$dnsmasq_pid
     # The machine's second server: the names the first one lacks.
     printf '10.9.2.1 second-only.nxtest\n10.9.2.2 second-only.nxtest\n10.9.1.54 both.nxtest\n' \
         > "$work/local2.hosts"
-    local1_pid=$dnsmasq_pid
     start_dnsmasq "$NXW_LOCAL2" --addn-hosts="$work/local2.hosts" --addn-hosts="$work/provider-local.hosts"
     local2_pid=$dnsmasq_pid
-    # The provider's first name server.
+    # The provider's name servers (the first with nxtest names of its own) and
+    # its DNS service: all of them know the provider's names.
     printf '10.9.3.1 provider-only.nxtest\n10.9.3.99 second-only.nxtest\n' > "$work/provider1.hosts"
-    # The provider's name servers and its DNS service know the provider's names.
     records_for provider > "$work/provider-service.hosts"
     start_dnsmasq "$NXW_PROVIDER1" --addn-hosts="$work/provider1.hosts" \
         --addn-hosts="$work/provider-service.hosts"
@@ -190,7 +189,7 @@ status=0
 # Each test runs in a process of its own: after a query to an explicit server,
 # Wine's resolver keeps that server as the process's configuration (the
 # machine's server list and the system resolver then answer from it).
-run_topology() {   # FILTER [optional]: an optional phase may have no tests in a program
+run_topology() {   # FILTER [optional]: a program may have no tests of an optional phase
     local program suite line tests=()
     program="$run/$(basename "$test_exe")"
     while IFS= read -r line; do
@@ -269,9 +268,9 @@ ip -n "$ns" addr add "$NXW_SECOND_ADAPTER/24" dev "${ns}c"
 ip -n "$ns" addr add "$NXW_TAP_NEIGHBOUR/24" dev "${ns}c"
 ip -n "$ns" link set "${ns}c" up
 ip -n "$peer" link set "${ns}d" up
-run_topology 'CrowdedWorld*'
+run_topology 'CrowdedWorld*' optional
 
 ip -n "$ns" route del default || fail "cannot remove the default route"
-run_topology 'NoRouteWorld*'
+run_topology 'NoRouteWorld*' optional
 
 exit $status
