@@ -30,12 +30,9 @@ void AccountQueryLogin(ILoginView& view) {
     view.ShowLoginResult();
 }
 
-// The window's table takes no mode; the worker's mode only goes into the log.
-DnsChangeOutcome ProviderDnsForWindow() { return ProviderDnsWorker(); }
-
 }  // namespace
 
 const MainWindowWorkers g_mainWindowWorkers = {
-    &CheckAllWorker, &LinkCheckWorker, &AccountQueryLogin, &ProviderDnsForWindow, &PublicDnsWorker, &RestoreDnsWorker,
+    &CheckAllWorker, &LinkCheckWorker, &AccountQueryLogin, &ProviderDnsWorker, &PublicDnsWorker, &RestoreDnsWorker,
     nullptr, nullptr, &ResolveDomainCached,
 };
