@@ -68,6 +68,8 @@ void CKRMainDlg::OnInitWindow() {
     ApplyVendorVariant();
     StartPeriodicFlushIfOn();
 
+    ::PostMessageA(m_hWnd, WM_PRELOAD_ANIMATIONS, 0, 0);
+
     ReadRegistryString(g_strRegistryPath.c_str(), "DefaultDomain", m_strSavedDomain);
     m_strSavedDomain = TrimDomainText(m_strSavedDomain);
     OpenSavedDomain();

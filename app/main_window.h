@@ -34,11 +34,14 @@ class CButtonUI;
 class CGifUI;
 class CNatFlag;
 class CWorkerThread;
+struct WindowLayout;
 
 // Private messages and timers of the main window.
 constexpr UINT WM_CHECKALL_DONE = 0x0602;
 constexpr UINT WM_SETKORVELDNSDONE = 0x0604;
 constexpr UINT WM_ADD_LIST_ROW = 0x0432;
+// Posted to itself once the window is up: decodes the animations ahead of use.
+constexpr UINT WM_PRELOAD_ANIMATIONS = WM_APP + 0x21;
 constexpr UINT_PTR kTimerDnsSetPoll = 101;
 constexpr UINT_PTR kTimerCheckAll = 102;
 constexpr UINT_PTR kTimerRelogin = 106;
@@ -180,6 +183,7 @@ public:
     void OnDnsChangeDoneMessage(WPARAM wParam, LPARAM lParam, bool& bHandled);
     void OnPaintMessage(WPARAM wParam, LPARAM lParam, bool& bHandled);
     void OnStartupProbe(WPARAM wParam, LPARAM lParam, bool& bHandled);
+    void OnPreloadAnimations(WPARAM wParam, LPARAM lParam, bool& bHandled);
 
 private:
     // Initialisation steps.
@@ -210,6 +214,7 @@ private:
     void Retire(CWorkerThread*& thread);
     void StopWorkers();
     // Display helpers.
+    void ApplyLayout(const WindowLayout& layout);
     void ClearCheckDetails();
     void SetLabel(const char* name, const std::string& text);
     void SetStill(const char* name, const char* image);
@@ -231,7 +236,7 @@ struct MainWindowWorkers {
     void (*checkAll)(ICheckAllView& view, const CIcmpEcho& icmp, const std::string& domain);
     void (*linkCheck)(ILinkCheckView& view, const CIcmpEcho& icmp, const std::string& domain);
     void (*login)(ILoginView& view);
-    DnsChangeOutcome (*providerDns)();
+    DnsChangeOutcome (*providerDns)(int mode);
     DnsChangeOutcome (*publicDns)(const std::string& server);
     DnsChangeOutcome (*restoreDns)(const std::string& first, const std::string& second);
     // The NAT tunnel's stop (with its wait in ms) and the remote-assistance

@@ -73,6 +73,7 @@ static const MessageRoute kMessageRoutes[] = {
     {WM_SETKORVELDNSDONE, &CKRMainDlg::OnDnsChangeDoneMessage},
     {WM_PAINT, &CKRMainDlg::OnPaintMessage},
     {WM_STARTUP_PROBE, &CKRMainDlg::OnStartupProbe},
+    {WM_PRELOAD_ANIMATIONS, &CKRMainDlg::OnPreloadAnimations},
 };
 
 void CKRMainDlg::Notify(TNotifyUI& msg) {
@@ -190,6 +191,15 @@ void CKRMainDlg::OnPaintMessage(WPARAM, LPARAM, bool&) {
 
 void CKRMainDlg::OnStartupProbe(WPARAM, LPARAM, bool&) {
     HandleStartupProbeMessage();
+}
+
+// Decoding an animation takes tens of ms: done once here, while nothing runs,
+// not in the middle of a check.
+void CKRMainDlg::OnPreloadAnimations(WPARAM, LPARAM, bool& bHandled) {
+    for (const char* gif : {"det_checking.gif", "net.gif", "dns.gif", "dns-cache.gif", "checknetwork.gif",
+                            "dns_clear.gif"})
+        m_PaintManager.GetGif(gif);
+    bHandled = true;
 }
 
 void CKRMainDlg::OnDnsSetPoll() {

@@ -5,6 +5,8 @@
 #include "ansi_text.h"
 
 #include "account_state.h"
+#include "check_all.h"
+#include "link_check.h"
 #include "message_box.h"
 #include "nat_flag.h"
 #include "registry_store.h"
@@ -44,15 +46,6 @@ int LineWidth(size_t length, int perChar, int minus = 0) {
     long width = static_cast<long>(length) * perChar - minus;
     if (width < 0) width = 0;
     return width > kMaxLineWidth ? kMaxLineWidth : static_cast<int>(width);
-}
-
-const char* AnswerSourceText(AnswerSource source) {
-    switch (source) {
-    case AnswerSource::LocalDns: return "本机DNS";
-    case AnswerSource::ProviderDns: return "推荐DNS";
-    case AnswerSource::Resolver: return "系统解析";
-    }
-    return "";
 }
 
 }  // namespace
@@ -153,10 +146,7 @@ void CKRMainDlg::AddListRow(const std::string& text, bool bHighlight) {
 }
 
 void CKRMainDlg::ReportAnswer(AnswerSource source, const std::string& server, const std::string& address) {
-    std::string row = UiText(AnswerSourceText(source));
-    row += server.empty() ? UiText("(系统设置)") : " " + server;
-    row += ": " + (address.empty() ? UiText("无应答") : address);
-    AddListRow(row, false);
+    AddListRow(AnswerRowText(source, server, address), false);
 }
 
 void CKRMainDlg::ShowLoginResult() {
@@ -229,26 +219,31 @@ void SizeBackground(CPaintManagerUI& pm, int width, int height) {
 
 }  // namespace
 
-void CKRMainDlg::ShowLoginLayout() {
-    ResizeClient(394, 256);
-    SizeBackground(m_PaintManager, 400, 256);
-    PlaceAtLeft(m_PaintManager, "btn_mini", 360);
-    PlaceAtLeft(m_PaintManager, "btn_close", 380);
-    PlaceAtLeft(m_PaintManager, "label_title", 10);
-    m_state.mainLayout = false;
+// The two window sizes: the small login page and the tall main panel.
+struct WindowLayout {
+    int clientWidth, clientHeight, bgWidth, miniLeft, closeLeft, titleLeft;
+    bool main;
+};
+const WindowLayout kLoginLayout = {394, 256, 400, 360, 380, 10, false};
+const WindowLayout kMainLayout = {314, 520, 320, 280, 300, 30, true};
+
+void CKRMainDlg::ApplyLayout(const WindowLayout& layout) {
+    ResizeClient(layout.clientWidth, layout.clientHeight);
+    SizeBackground(m_PaintManager, layout.bgWidth, layout.clientHeight);
+    PlaceAtLeft(m_PaintManager, "btn_mini", layout.miniLeft);
+    PlaceAtLeft(m_PaintManager, "btn_close", layout.closeLeft);
+    PlaceAtLeft(m_PaintManager, "label_title", layout.titleLeft);
+    m_state.mainLayout = layout.main;
     ApplyControlStates();
     CenterWindow();
 }
 
+void CKRMainDlg::ShowLoginLayout() {
+    ApplyLayout(kLoginLayout);
+}
+
 void CKRMainDlg::ShowMainLayout() {
-    ResizeClient(314, 520);
-    SizeBackground(m_PaintManager, 320, 520);
-    PlaceAtLeft(m_PaintManager, "btn_mini", 280);
-    PlaceAtLeft(m_PaintManager, "btn_close", 300);
-    PlaceAtLeft(m_PaintManager, "label_title", 30);
-    m_state.mainLayout = true;
-    ApplyControlStates();
-    CenterWindow();
+    ApplyLayout(kMainLayout);
 }
 
 void CKRMainDlg::ShowLinkCheckState(int mode, const std::string& text) {
@@ -261,10 +256,7 @@ void CKRMainDlg::ShowLinkCheckState(int mode, const std::string& text) {
     } else if (mode == 1) {
         SetStill("checknetwork_gif", "checknetwork.png");
         SetLabel("text_checknatwork_end2", text);
-        const bool failed = text.find(UiText("请求超时")) != std::string::npos;
-        SetLabel("text_checknatwork_result",
-                 UiText(failed ? "连接失败，请查看服务器防火墙是否未关闭。"
-                               : "连接服务器成功，如还无法打开程序，请查看服务器程序端口是否开放。"));
+        SetLabel("text_checknatwork_result", LinkCheckVerdict(text));
         m_state.linkPhase = LinkCheckPhase::Finished;
     } else {
         return;

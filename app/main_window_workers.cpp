@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "diag_log.h"
-#include "fixed_wait.h"
 #include "framework/worker_thread.h"
 #include "message_box.h"
 #include "uilib.h"
@@ -91,8 +90,6 @@ public:
     CLinkCheckView(CKRMainDlg* window, UiTaskOwnerRef owner) : CViewBase(window, std::move(owner)) {}
     void ShowLinkCheckState(int mode, const std::string& text) override {
         Post([mode, text](CKRMainDlg* w) { w->ShowLinkCheckState(mode, text); });
-        // The running state stays on screen a moment before the first echo.
-        if (mode == 0) FixedWait(2000);
     }
     bool ShouldStop() override { return Gone(); }
 };
@@ -229,10 +226,8 @@ void CKRMainDlg::StartDnsRepair(HWND hwnd, int mode) {
     ApplyControlStates();
     auto outcome = std::make_shared<DnsChangeOutcome>(DnsChangeOutcome::Failed);
     m_pDnsRepairThread = StartWorker(
-        m_cTaskOwner.Ref(), [outcome]() { *outcome = g_mainWindowWorkers.providerDns(); },
+        m_cTaskOwner.Ref(), [outcome, mode]() { *outcome = g_mainWindowWorkers.providerDns(mode); },
         [hwnd, mode, outcome]() {
-            if (mode == kDnsModeRepair || mode == kDnsModeProviderSwitch)
-                WriteLog("WM_SETKORVELDNSDONE[%d]\n", mode);
             ::PostMessageA(hwnd, WM_SETKORVELDNSDONE, *outcome == DnsChangeOutcome::Switched ? 1 : 0, mode);
         });
     if (!m_pDnsRepairThread) ::PostMessageA(hwnd, WM_SETKORVELDNSDONE, 0, mode);

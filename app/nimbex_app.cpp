@@ -1,6 +1,7 @@
-#include "nimbex_app.h"
-
+// Winsock before windows.h (the main window brings Winsock in).
 #include <winsock2.h>
+
+#include "nimbex_app.h"
 
 #include <commctrl.h>
 #include <objbase.h>

@@ -300,6 +300,13 @@ HFONT CPaintManagerUI::GetFont(int index)
     return m_hDefaultFont;
 }
 
+std::shared_ptr<const UiGifFrames> CPaintManagerUI::GetGif(const std::string& file)
+{
+    auto it = m_mGifs.find(file);
+    if (it != m_mGifs.end()) return it->second;
+    return m_mGifs[file] = UiLoadGif(file);
+}
+
 Gdiplus::Bitmap* CPaintManagerUI::GetImage(const std::string& file)
 {
     if (file.empty()) return nullptr;

@@ -83,14 +83,24 @@ bool UiIsUiThread()
     return g_uiThreadId != 0 && GetCurrentThreadId() == g_uiThreadId;
 }
 
-bool UiTaskPost(UiTask task)
+// Runs the task at once on the UI thread (true); otherwise gives the task
+// window to hand it to, or nullptr when there is none (shut down).
+static bool RunHereOrFindWindow(UiTask& task, HWND& window)
 {
+    window = nullptr;
     if (!task) return false;
     if (UiIsUiThread()) {
         task();
         return true;
     }
-    HWND window = g_taskWindow;
+    window = g_taskWindow;
+    return false;
+}
+
+bool UiTaskPost(UiTask task)
+{
+    HWND window;
+    if (RunHereOrFindWindow(task, window)) return true;
     if (!window) return false;
     auto* heap = new UiTask(std::move(task));
     if (PostMessageA(window, g_taskMessage, kPosted, reinterpret_cast<LPARAM>(heap))) return true;
@@ -106,12 +116,8 @@ bool UiTaskPost(const UiTaskOwnerRef& owner, UiTask task)
 
 bool UiTaskSend(UiTask task)
 {
-    if (!task) return false;
-    if (UiIsUiThread()) {
-        task();
-        return true;
-    }
-    HWND window = g_taskWindow;
+    HWND window;
+    if (RunHereOrFindWindow(task, window)) return true;
     if (!window) return false;
     SentTask sent = {&task, false};
     SendMessageA(window, g_taskMessage, kSent, reinterpret_cast<LPARAM>(&sent));
@@ -120,6 +126,7 @@ bool UiTaskSend(UiTask task)
 
 bool UiTaskSend(const UiTaskOwnerRef& owner, UiTask task)
 {
+    if (owner.expired()) return false;   // no wait for what would not run
     bool ran = false;
     UiTask guarded = [&]() {
         if (!owner.lock()) return;
