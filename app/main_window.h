@@ -236,7 +236,7 @@ struct MainWindowWorkers {
     void (*checkAll)(ICheckAllView& view, const CIcmpEcho& icmp, const std::string& domain);
     void (*linkCheck)(ILinkCheckView& view, const CIcmpEcho& icmp, const std::string& domain);
     void (*login)(ILoginView& view);
-    DnsChangeOutcome (*providerDns)(int mode);
+    DnsChangeOutcome (*providerDns)();
     DnsChangeOutcome (*publicDns)(const std::string& server);
     DnsChangeOutcome (*restoreDns)(const std::string& first, const std::string& second);
     // The NAT tunnel's stop (with its wait in ms) and the remote-assistance

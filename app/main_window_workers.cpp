@@ -226,8 +226,9 @@ void CKRMainDlg::StartDnsRepair(HWND hwnd, int mode) {
     ApplyControlStates();
     auto outcome = std::make_shared<DnsChangeOutcome>(DnsChangeOutcome::Failed);
     m_pDnsRepairThread = StartWorker(
-        m_cTaskOwner.Ref(), [outcome, mode]() { *outcome = g_mainWindowWorkers.providerDns(mode); },
+        m_cTaskOwner.Ref(), [outcome]() { *outcome = g_mainWindowWorkers.providerDns(); },
         [hwnd, mode, outcome]() {
+            if (*outcome == DnsChangeOutcome::Switched) WriteLog("WM_SETKORVELDNSDONE[%d]\n", mode);
             ::PostMessageA(hwnd, WM_SETKORVELDNSDONE, *outcome == DnsChangeOutcome::Switched ? 1 : 0, mode);
         });
     if (!m_pDnsRepairThread) ::PostMessageA(hwnd, WM_SETKORVELDNSDONE, 0, mode);

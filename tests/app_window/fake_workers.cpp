@@ -13,7 +13,7 @@ void LinkCheck(ILinkCheckView& view, const CIcmpEcho&, const std::string& domain
 void Login(ILoginView& view) {
     if (g_fakeWorkers.login) g_fakeWorkers.login(view);
 }
-DnsChangeOutcome ProviderDns(int) {
+DnsChangeOutcome ProviderDns() {
     return g_fakeWorkers.providerDns ? g_fakeWorkers.providerDns() : DnsChangeOutcome::Switched;
 }
 DnsChangeOutcome PublicDns(const std::string& server) {
