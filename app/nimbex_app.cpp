@@ -10,6 +10,7 @@
 
 #include "app_globals.h"
 #include "crash_handler.h"
+#include "crash_trigger.h"
 #include "diag_log.h"
 #include "handoff_checks.h"
 #include "main_window.h"
@@ -102,6 +103,7 @@ bool CNimbexApp::CreateMainWindow(const std::string& title, bool hidden) {
     m_pMainWnd->CenterWindow();
     g_bStartedByAutorun = hidden;
     m_pMainWnd->ShowWindow(!hidden, true);
+    CrashIfRequestedForTest();
     return true;
 }
 
