@@ -14,10 +14,6 @@ BOOL CALLBACK FindMarkedWindow(HWND hwnd, LPARAM found) {
 
 }  // namespace
 
-bool IsAutorunArgument(int argc, char** argv) {
-    return argc > 1 && argv[1] && argv[1][0] && lstrcmpiA(argv[1] + 1, "autorun") == 0;
-}
-
 bool IsOemVendor(const std::string& registryPath) {
     std::string vendor;
     return !ReadRegistryString(registryPath.c_str(), "vendor", vendor) || vendor != "korvel";
