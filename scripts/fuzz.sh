@@ -55,11 +55,12 @@ fuzz_one() {   # $1: harness path, $2: seconds
     mkdir -p "$work" "$FUZZ_FINDINGS"
     "$harness" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
                -artifact_prefix="$FUZZ_FINDINGS/$name-" "$work" "$FUZZ_SEEDS/$name" >"$log" 2>&1 || rc=$?
-    local done_line execs
-    done_line=$(grep -E '^#[0-9]+ +DONE' "$log" | tail -n1)
+    local status execs rate
+    status=$(grep -E '^#[0-9]+.* cov: ' "$log" | tail -n1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [^ ]+')
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n1)
     if [ "$rc" = 0 ]; then
-        echo "fuzz: $name: ${execs:-?} executions in $seconds s, clean; ${done_line:-(no summary)}"
+        echo "fuzz: $name: clean, ${execs:-?} executions in $seconds s (${rate:-?}/s), $status"
         return 0
     fi
     echo "fuzz: $name: FINDING after ${execs:-?} executions (exit $rc); log $log"
