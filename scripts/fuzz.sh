@@ -4,6 +4,13 @@
 # Sourced by ./nimbex (`./nimbex fuzz [SECONDS]`); `bash scripts/fuzz.sh
 # replay` is the test that runs every harness once over its seeds.
 
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then   # run directly: the replay test
+    set -euo pipefail
+    ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    BUILD="${NIMBEX_BUILD_DIR:-$ROOT/build}"
+    DEPS="${NIMBEX_DEPS_DIR:-/var/cache/nimbex}"
+fi
+
 FUZZ_CLANG=/usr/bin/clang++-14
 FUZZ_SEEDS="$ROOT/tests/fuzz/corpus"
 FUZZ_FINDINGS="$ROOT/out/fuzz"
@@ -81,11 +88,7 @@ cmd_fuzz() {   # [SECONDS] per harness, default 60
     return $rc
 }
 
-if [ "${BASH_SOURCE[0]}" = "$0" ]; then   # run directly: the replay test
-    set -euo pipefail
-    ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-    BUILD="${NIMBEX_BUILD_DIR:-$ROOT/build}"
-    DEPS="${NIMBEX_DEPS_DIR:-/var/cache/nimbex}"
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     case "${1:-}" in
         replay) cmd_fuzz_replay ;;
         *) echo "usage: bash scripts/fuzz.sh replay" >&2; exit 2 ;;
