@@ -57,7 +57,7 @@ void ApplyWindowSpec(const UiWindowSpec& spec, CPaintManagerUI* pm)
         pm->AddFont(font.id, UiText(font.name.c_str()), font.size, font.bold, font.underline, font.italic);
 }
 
-CControlUI* BuildNode(const pugi::xml_node& node, IDialogBuilderCallback* cb, CPaintManagerUI* pm)
+CControlUI* BuildNode(const pugi::xml_node& node, IDialogBuilderCallback* cb, CPaintManagerUI* pm, int depth)
 {
     CControlUI* control = UiCreateControl(node.name());
     if (!control && cb) control = cb->CreateControl(node.name());
@@ -78,7 +78,11 @@ CControlUI* BuildNode(const pugi::xml_node& node, IDialogBuilderCallback* cb, CP
             UiTrace("uilib: <%s> inside <%s> ignored: not a container\n", child.name(), node.name());
             continue;
         }
-        CControlUI* built = BuildNode(child, cb, pm);
+        if (depth + 1 >= kUiMaxNesting) {
+            UiTrace("uilib: <%s> nested deeper than %d levels ignored\n", child.name(), kUiMaxNesting);
+            continue;
+        }
+        CControlUI* built = BuildNode(child, cb, pm, depth + 1);
         if (built) container->Add(built);
     }
     return control;
@@ -123,7 +127,7 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* pCallback, CPaintMana
     // The first element that builds is the root; later siblings are not part of the window.
     for (pugi::xml_node node = UiFirstControlNode(m_xml); node && !root; node = node.next_sibling()) {
         if (node.type() != pugi::node_element || UiIsWindowPart(node.name())) continue;
-        root = BuildNode(node, pCallback, pManager);
+        root = BuildNode(node, pCallback, pManager, 0);
     }
     if (!root) {
         UiTrace("uilib: the skin holds no control\n");

@@ -65,6 +65,11 @@ struct UiWindowSpec {
 };
 UiWindowSpec UiReadWindowSpec(const pugi::xml_node& window);
 
+// Elements nested deeper than this below the first control build nothing:
+// building, laying out, painting and freeing a control tree each recurse once
+// per level, and a deep enough skin would exhaust the stack.
+constexpr int kUiMaxNesting = 256;
+
 // The element the control tree is built from: under a <Window> root its first
 // element child that is not a window part, else the document element. When it
 // builds nothing, the builder tries its later element siblings in turn.

@@ -25,11 +25,13 @@ void ParseValue(const std::string& value) {
     if (ParseUiImageSpec(value, image)) FUZZ_CHECK(!image.file.empty());
 }
 
-// The builder's walk: attributes, then element children, depth first.
-void Walk(const pugi::xml_node& node) {
+// The builder's walk: attributes, then element children, depth first, down
+// to the nesting the builder takes.
+void Walk(const pugi::xml_node& node, int depth) {
+    FUZZ_CHECK(depth < kUiMaxNesting);
     for (pugi::xml_attribute a : node.attributes()) ParseValue(a.value());
     for (pugi::xml_node child : node.children())
-        if (child.type() == pugi::node_element) Walk(child);
+        if (child.type() == pugi::node_element && depth + 1 < kUiMaxNesting) Walk(child, depth + 1);
 }
 
 }  // namespace
@@ -48,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (strcmp(top.name(), "Window") == 0) UiReadWindowSpec(top);
     for (pugi::xml_node node = UiFirstControlNode(markup); node; node = node.next_sibling()) {
         if (node.type() != pugi::node_element || UiIsWindowPart(node.name())) continue;
-        Walk(node);
+        Walk(node, 0);
     }
     return 0;
 }
