@@ -18,10 +18,12 @@
 namespace {
 
 constexpr DWORD kMainWindowStyle = 0x10CF0000;  // visible overlapped window; the base strips the caption
+constexpr int kExitNoMainWindow = 3;
 
 }  // namespace
 
 BOOL CNimbexApp::InitInstance() {
+    RouteUiTraceToLog();
     WriteLog("initinstance in m_lpCmdLine:%s\n", m_lpCmdLine ? m_lpCmdLine : "");
     // The crash reporter's restart appends " -CrashReport" to the full command
     // line; the part after the program name may lack the leading blank.
@@ -43,19 +45,18 @@ BOOL CNimbexApp::InitInstance() {
     const std::string skinDir = GetProgramDir() + "skin\\";
     SwapPendingSkin(skinDir);
 
-    if (HWND running = FindRunningCopy()) {
-        WriteLog("Nimbex exist...\n");
-        PostMessageA(running, WM_TRAY_CALLBACK, 0, WM_LBUTTONDOWN);
-        PostQuitMessage(1);
-        return FALSE;
-    }
+    if (!ClaimFirstStart()) return FALSE;
 
     CPaintManagerUI::SetInstance(m_hInstance);
     CPaintManagerUI::SetResourcePath(skinDir.c_str());
 
     std::string title = ComposeWindowTitle(
         ReadSetting("About", "about001", DefaultAboutTitle().c_str()), GetProgramVersion());
-    CreateMainWindow(title, IsAutorunArgument(__argc, __argv));
+    if (!CreateMainWindow(title, IsAutorunArgument(__argc, __argv))) {
+        ReportUnusableSkin(skinDir + "skin.zip");
+        m_nExitCode = kExitNoMainWindow;
+        return FALSE;
+    }
     CPaintManagerUI::MessageLoop();
     return FALSE;
 }
@@ -71,12 +72,34 @@ bool CNimbexApp::HandOffAtStart(int argc, char** argv) {
     return false;
 }
 
-void CNimbexApp::CreateMainWindow(const std::string& title, bool hidden) {
+// False when this start must end: the running copy was handed the start, or
+// another start holds the instance but showed no window in time.
+bool CNimbexApp::ClaimFirstStart() {
+    HWND running = nullptr;
+    switch (ClaimSingleInstance(kRunningCopyWaitMs, running)) {
+    case StartRole::Run:
+        return true;
+    case StartRole::HandOver:
+        WriteLog("Nimbex exist...\n");
+        PostMessageA(running, WM_TRAY_CALLBACK, 0, WM_LBUTTONDOWN);
+        PostQuitMessage(1);
+        return false;
+    case StartRole::GiveUp:
+        WriteLog("Nimbex exist, but shows no window\n");
+        m_nExitCode = 1;
+        return false;
+    }
+    return false;
+}
+
+// False when the skin did not build the window.
+bool CNimbexApp::CreateMainWindow(const std::string& title, bool hidden) {
     m_pMainWnd = new CKRMainDlg(title);
-    m_pMainWnd->Create(nullptr, title.c_str(), kMainWindowStyle, 0, 0, 0, 0, 0, nullptr);
+    if (!m_pMainWnd->Create(nullptr, title.c_str(), kMainWindowStyle, 0, 0, 0, 0, 0, nullptr)) return false;
     m_pMainWnd->CenterWindow();
     g_bStartedByAutorun = hidden;
     m_pMainWnd->ShowWindow(!hidden, true);
+    return true;
 }
 
 int CNimbexApp::ExitInstance() {

@@ -17,5 +17,6 @@ public:
 
 private:
     bool HandOffAtStart(int argc, char** argv);
-    void CreateMainWindow(const std::string& title, bool hidden);
+    bool ClaimFirstStart();
+    bool CreateMainWindow(const std::string& title, bool hidden);
 };

@@ -16,23 +16,29 @@ namespace {
 constexpr DWORD kNetshWaitMs = 10000;
 constexpr DWORD kFlushWaitMs = 1000;
 
+bool HasText(const char* text) { return text && text[0]; }
+
 // The connection name goes between double quotes: a quote in it would close
 // the argument early and hand the rest of the name to netsh as arguments of
 // its own; a control character (a line end) has no place in a command line.
-// Checked byte by byte: in the ANSI code page no trail byte is below 0x40.
+// An empty name names no connection. Checked byte by byte: in the ANSI code
+// page no trail byte is below 0x40.
 bool IsQuotableName(const char* name) {
-    for (const char* c = name ? name : ""; *c; ++c)
+    if (!HasText(name)) return false;
+    for (const char* c = name; *c; ++c)
         if (*c == '"' || (unsigned char)*c < 0x20) return false;
     return true;
 }
 
 // Formats a command into the 1024-byte command buffer; a command that does not
 // fit would run cut short against another connection name, so it gives "".
-// So does a name or server text that would add arguments of its own.
+// So does a name that would add arguments of its own, and a server text that
+// is not an address: netsh reads a word such as "none" or "dhcp" as a mode and
+// clears the connection's servers. server is nullptr for a command without one.
 std::string FormatCommand(const char* format, const char* name, const char* server) {
-    if (!IsQuotableName(name) || !IsDnsServerWord(server)) return std::string();
+    if (!IsQuotableName(name) || (server && !IsDottedIpv4(server))) return std::string();
     char command[1024] = {};
-    int length = snprintf(command, sizeof(command), format, name ? name : "", server ? server : "");
+    int length = snprintf(command, sizeof(command), format, name, server ? server : "");
     if (length < 0 || length >= (int)sizeof(command)) return std::string();
     return command;
 }
@@ -46,27 +52,33 @@ void RunCommand(const std::string& command, DWORD waitMs) {
 // Runs the netsh commands one after another, then the cache flush; runs none
 // of them when one was refused (""): a part of a change, flushed as if it were
 // whole, would leave the connection half set.
-void RunNetshCommands(std::initializer_list<std::string> commands) {
+bool RunNetshCommands(std::initializer_list<std::string> commands) {
     for (const std::string& command : commands)
         if (command.empty()) {
-            WriteLog("DNS commands refused (text too long or not one server word), nothing changed\n");
-            return;
+            WriteLog("DNS commands refused (connection name or server text unusable), nothing changed\n");
+            return false;
         }
     for (const std::string& command : commands) RunCommand(command, kNetshWaitMs);
     RunCommand(kFlushDnsCommand, kFlushWaitMs);
-}
-
-bool HasText(const char* text) { return text && text[0]; }
-
-}  // namespace
-
-bool IsDnsServerWord(const char* server) {
-    for (const char* c = server ? server : ""; *c; ++c)
-        if (!(*c >= '0' && *c <= '9') && !(*c >= 'a' && *c <= 'z') && !(*c >= 'A' && *c <= 'Z') &&
-            *c != '.' && *c != ':')
-            return false;
     return true;
 }
+
+// The active adapter's connection name (copied: the result buffers are shared),
+// or the reason there is none (Changed stands for "named"). first and second
+// receive its servers when given.
+DnsChangeResult ActiveConnectionName(char* first, char* second, std::string& name) {
+    const char* active = GetActiveAdapterGuid(first, second);
+    if (!HasText(active)) return DnsChangeResult::NoAdapter;
+    std::string guid = active;
+    name = GetConnectionName(guid.c_str());
+    if (!name.empty()) return DnsChangeResult::Changed;
+    WriteLog("no connection name for adapter %s, DNS not changed\n", guid.c_str());
+    return DnsChangeResult::NoConnectionName;
+}
+
+DnsChangeResult Ran(bool ran) { return ran ? DnsChangeResult::Changed : DnsChangeResult::Refused; }
+
+}  // namespace
 
 bool IsDottedIpv4(const std::string& text) {
     int parts = 0, digits = 0, value = 0;
@@ -86,22 +98,24 @@ bool IsDottedIpv4(const std::string& text) {
 }
 
 std::string StaticDnsCommand(const char* name, const char* first) {
-    return FormatCommand("netsh.exe interface ip set dns \"%s\" static %s", name, first);
+    return FormatCommand("netsh.exe interface ip set dns \"%s\" static %s", name, first ? first : "");
 }
 
 std::string SecondDnsCommand(const char* name, const char* second) {
-    return FormatCommand("netsh.exe interface ip add dns \"%s\" %s index=2", name, second);
+    return FormatCommand("netsh.exe interface ip add dns \"%s\" %s index=2", name, second ? second : "");
 }
 
 std::string DhcpDnsCommand(const char* name) {
-    return FormatCommand("netsh.exe interface ip set dns \"%s\" dhcp", name, "");
+    return FormatCommand("netsh.exe interface ip set dns \"%s\" dhcp", name, nullptr);
 }
 
-void SetStaticDns(const char* first, const char* name, const char* second) {
-    RunNetshCommands({StaticDnsCommand(name, first), SecondDnsCommand(name, second)});
+bool SetStaticDns(const char* first, const char* name, const char* second) {
+    // An add command without a server is a malformed netsh call: one server is all there is.
+    if (!HasText(second)) return RunNetshCommands({StaticDnsCommand(name, first)});
+    return RunNetshCommands({StaticDnsCommand(name, first), SecondDnsCommand(name, second)});
 }
 
-void SetDnsToDhcp(const char* name) { RunNetshCommands({DhcpDnsCommand(name)}); }
+bool SetDnsToDhcp(const char* name) { return RunNetshCommands({DhcpDnsCommand(name)}); }
 
 bool PlanDnsSwitch(const char* currentFirst, const char* newFirst, std::string& second) {
     std::string current = currentFirst ? currentFirst : "";
@@ -110,44 +124,47 @@ bool PlanDnsSwitch(const char* currentFirst, const char* newFirst, std::string& 
     return true;
 }
 
-int SwitchDns(const char* newFirst) {
+DnsChangeResult SwitchDnsServers(const char* newFirst) {
     char current[kAddressTextSize] = {};
-    const char* active = GetActiveAdapterGuid(current, nullptr);
-    if (!HasText(active)) return 0;
-    std::string guid = active;
+    std::string name;
+    DnsChangeResult named = ActiveConnectionName(current, nullptr, name);
+    if (named == DnsChangeResult::NoAdapter) return named;
     std::string second;
-    if (!PlanDnsSwitch(current, newFirst, second)) return 0;
-
-    std::string name = GetConnectionName(guid.c_str());
+    if (!PlanDnsSwitch(current, newFirst, second)) return DnsChangeResult::Unchanged;
+    if (named != DnsChangeResult::Changed) return named;
     WriteLog("change local dns:%s %s %s\n", name.c_str(), newFirst ? newFirst : "", second.c_str());
-    SetStaticDns(newFirst, name.c_str(), second.c_str());
+    return Ran(SetStaticDns(newFirst, name.c_str(), second.c_str()));
+}
+
+int SwitchDns(const char* newFirst) {
+    SwitchDnsServers(newFirst);
     return 0;
 }
 
-void RestoreDns(const char* first, const char* second) {
+DnsChangeResult RestoreDnsServers(const char* first, const char* second) {
     if (!HasText(first)) {
         WriteLog("First DNS is empty");
-        return;
+        return DnsChangeResult::Refused;
     }
+    std::string name;
     if (strcmp(first, kDhcpWord) == 0) {
-        if (IsActiveDnsAutomatic()) return;
-        const char* active = GetActiveAdapterGuid(nullptr, nullptr);
-        if (!HasText(active)) return;
-        std::string name = GetConnectionName(active);
-        SetDnsToDhcp(name.c_str());
-        return;
+        if (IsActiveDnsAutomatic()) return DnsChangeResult::Unchanged;
+        DnsChangeResult named = ActiveConnectionName(nullptr, nullptr, name);
+        if (named != DnsChangeResult::Changed) return named;
+        return Ran(SetDnsToDhcp(name.c_str()));
     }
     char currentFirst[kAddressTextSize] = {};
     char currentSecond[kAddressTextSize] = {};
-    const char* active = GetActiveAdapterGuid(currentFirst, currentSecond);
-    if (!HasText(active)) return;
-    std::string name = GetConnectionName(active);
+    DnsChangeResult named = ActiveConnectionName(currentFirst, currentSecond, name);
+    if (named != DnsChangeResult::Changed) return named;
     if (strcmp(currentFirst, first) == 0 && strcmp(currentSecond, second ? second : "") == 0) {
         WriteLog("The DNS backup is the same with the DNS now\n");
-        return;
+        return DnsChangeResult::Unchanged;
     }
-    SetStaticDns(first, name.c_str(), second);
+    return Ran(SetStaticDns(first, name.c_str(), second));
 }
+
+void RestoreDns(const char* first, const char* second) { RestoreDnsServers(first, second); }
 
 bool FlushResolverCacheThrough(const char* library) {
     HMODULE module = LoadLibraryA(library);

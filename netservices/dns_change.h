@@ -5,16 +5,31 @@
 // callers run them on worker threads.
 #include <string>
 
-// Sets first as the connection's first server and second as its second.
-void SetStaticDns(const char* first, const char* name, const char* second);
-// Hands the connection's servers back to DHCP.
-void SetDnsToDhcp(const char* name);
+// Sets first as the connection's first server and second (when not empty) as
+// its second. False when the commands were refused and nothing ran.
+bool SetStaticDns(const char* first, const char* name, const char* second);
+// Hands the connection's servers back to DHCP; false when refused.
+bool SetDnsToDhcp(const char* name);
+
+// What a change of the active connection came to, for callers that report it.
+enum class DnsChangeResult {
+    Changed,           // the commands ran
+    Unchanged,         // the connection already had what was asked
+    NoAdapter,         // no active adapter (no default gateway matched)
+    NoConnectionName,  // the active adapter has no connection name
+    Refused,           // a server text that is not a dotted IPv4 address, or a
+                       // connection name that netsh cannot take: nothing ran
+};
+
 // Puts newFirst first; the former first server becomes the second (or
-// 114.114.114.114 when there was none). Nothing when it is already first or
-// when no active adapter is known. Always 0.
+// 114.114.114.114 when there was none). Nothing when it is already first.
+DnsChangeResult SwitchDnsServers(const char* newFirst);
+// SwitchDnsServers, always 0.
 int SwitchDns(const char* newFirst);
-// Brings back saved servers; first may be the word "DHCP" (upper case).
-// Nothing when first is empty, when nothing differs, or without an active adapter.
+// Brings back saved servers; first may be the word "DHCP" (upper case), an
+// empty second leaves the connection one server. Nothing when first is empty
+// or when nothing differs.
+DnsChangeResult RestoreDnsServers(const char* first, const char* second);
 void RestoreDns(const char* first, const char* second);
 // Through the resolver library's DnsFlushResolverCache; false when it is missing.
 bool FlushDnsCache();
@@ -24,18 +39,15 @@ bool FlushDnsCache();
 // 114.114.114.114 when there is none).
 bool PlanDnsSwitch(const char* currentFirst, const char* newFirst, std::string& second);
 
-// A server text that netsh receives as one word and nothing more: letters,
-// digits, dots and colons only (empty counts, as an absent second server).
-bool IsDnsServerWord(const char* server);
-
 // A dotted-decimal IPv4 address and nothing else: four decimal parts of 0 to
 // 255, at most three digits each, no sign, no blank.
 bool IsDottedIpv4(const std::string& text);
 
 // The command lines, exactly as run; "" when one would not fit in 1023
-// characters, when the connection name holds a double quote or a control
-// character, or when a server text is not one server word. SetStaticDns and
-// SetDnsToDhcp run nothing (and do not wait) when any of their commands is "".
+// characters, when the connection name is empty or holds a double quote or a
+// control character, or when a server text is not a dotted IPv4 address.
+// SetStaticDns and SetDnsToDhcp run nothing (and do not wait) when any of
+// their commands is "".
 std::string StaticDnsCommand(const char* name, const char* first);
 std::string SecondDnsCommand(const char* name, const char* second);
 std::string DhcpDnsCommand(const char* name);

@@ -89,6 +89,9 @@ int DnsFailureResult(DNS_STATUS status, const std::string& systemText, std::stri
         message = UiText("连接服务器失败，请检查网络设置！");
     else if (code == 2)
         message = UiText("请求超时 ");
+    // Some statuses have no system text; the user still gets a message.
+    else if (systemText.empty())
+        message = UiText("DNS 查询失败，错误码 ") + std::to_string((long)status);
     else
         FormatText(message, "%s", systemText.c_str());
     return code;
@@ -157,8 +160,12 @@ int QueryDnsRecord(std::string server, std::string name, std::string& result,
     WriteLog("Try to resolve: %s from name server:%s\n", name.c_str(), server.c_str());
     result.clear();
     WSADATA data;
-    if (WSAStartup(MAKEWORD(1, 1), &data) != 0) return -1;
+    if (WSAStartup(MAKEWORD(1, 1), &data) != 0) {
+        message = UiText("网络库无法启动");
+        return -1;
+    }
     if (name.empty()) {
+        message = UiText("域名为空");
         WSACleanup();
         return -1;
     }

@@ -22,8 +22,8 @@ int ResolveViaLocalDns(const char* name, AddressList& list, bool clear);
 
 // One query of `type` (DNS_TYPE_A or DNS_TYPE_NS) to server ("" = the
 // system's servers). result: the first A or NS record. Returns 0 on an
-// answer, 1 server unreachable, 2 time-out, 3 other failure (message set on
-// 1 to 3), -1 when Winsock cannot start or the name is empty.
+// answer, 1 server unreachable, 2 time-out, 3 other failure, -1 when Winsock
+// cannot start or the name is empty; message is set for every non-zero code.
 int QueryDnsRecord(std::string server, std::string name, std::string& result,
                    std::string& message, WORD type);
 

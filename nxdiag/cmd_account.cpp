@@ -47,5 +47,6 @@ int RunAccount(int argc, char** argv) {
     PrintText("rank: %d\n", g_nUserRank);
     PrintText("service: %s -- %s\n", g_szServiceStart, g_szServiceEnd);
     PrintText("nat domain: %s\n", natDomain.c_str());
-    return result == -1 ? 1 : 0;
+    if (result == -1) return PrintError("the account query failed");
+    return 0;
 }

@@ -13,10 +13,7 @@ int RunDnsConfig(int argc, char**) {
     char gateway[kAddressTextSize] = {};
     GetDefaultGateway(gateway);
     const char* active = GetActiveAdapterGuid(first, second);
-    if (!active) {
-        fprintf(stderr, "nxdiag: the adapter list cannot be read\n");
-        return 1;
-    }
+    if (!active) return PrintError("the adapter list cannot be read");
     std::string guid = active;
     std::string connection = GetConnectionName(guid.c_str());
     std::string nameServer = GetAdapterNameServer(guid.c_str());
@@ -26,5 +23,6 @@ int RunDnsConfig(int argc, char**) {
     PrintText("second dns: %s\n", second);
     PrintText("connection: %s\n", connection.c_str());
     PrintText("dns: %s\n", nameServer.empty() ? "DHCP" : "static");
-    return guid.empty() ? 1 : 0;
+    if (guid.empty()) return PrintError("no active adapter (no default gateway matched)");
+    return 0;
 }

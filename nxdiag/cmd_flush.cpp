@@ -8,10 +8,7 @@
 
 int RunFlush(int argc, char**) {
     if (argc != 1) return PrintUsage({"flush", "", RunFlush});
-    if (!FlushDnsCache()) {
-        PrintText("the resolver cache was not flushed\n");
-        return 1;
-    }
+    if (!FlushDnsCache()) return PrintError("the resolver cache was not flushed");
     PrintText("resolver cache flushed\n");
     return 0;
 }

@@ -22,10 +22,7 @@ int RunNatFlag(int argc, char** argv) {
         return PrintUsage({"nat-flag", kNatFlagUsage, RunNatFlag});
 
     CNatFlag flag;
-    if (!flag.HasView()) {
-        fprintf(stderr, "nxdiag: the shared block cannot be opened\n");
-        return 1;
-    }
+    if (!flag.HasView()) return PrintError("the shared block cannot be opened");
     if (argc == 3) flag.Set((int)value);
     PrintText("block: %s\n", flag.CreatedHere() ? "created" : "opened");
     PrintText("nat flag: %ld (%s)\n", (long)flag.Value(), flag.IsSet() ? "set" : "not set");

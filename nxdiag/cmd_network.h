@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "dns_change.h"
+
 // The network commands of nxdiag, one file each (cmd_<name>.cpp): their
 // handlers and argument texts for the command table.
 
@@ -23,5 +25,14 @@ extern const char kSwitchDnsUsage[];
 extern const char kRestoreDnsUsage[];
 extern const char kNatFlagUsage[];
 
-// Prints each address on its own line; 0 when there is one, else 1.
-int PrintAddressList(const std::vector<std::string>& list);
+// Prints each address on its own line.
+void PrintAddressList(const std::vector<std::string>& list);
+
+// Argument values (cmd_arguments.cpp). Each check prints one line on stderr
+// when it refuses. A host name has 1 to 253 characters (what: "name",
+// "server" for the refusal line); a server for the DNS change commands is a
+// dotted IPv4 address.
+bool CheckNameArgument(const char* name, const char* what = "name");
+bool CheckServerArgument(const char* server);
+// Prints what a DNS change came to (stdout, or stderr for a failure); the exit code.
+int ReportDnsChange(DnsChangeResult result);

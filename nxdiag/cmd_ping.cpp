@@ -25,6 +25,7 @@ int RunPing(int argc, char** argv) {
     int count = 4;
     if ((argc != 2 && argc != 3) || (argc == 3 && !ParseCount(argv[2], count)))
         return PrintUsage({"ping", kPingUsage, RunPing});
+    if (!CheckNameArgument(argv[1], "host")) return 1;
 
     CIcmpEcho icmp;
     int replies = 0;
@@ -47,5 +48,6 @@ int RunPing(int argc, char** argv) {
             PrintText("reply from %s: bytes=%u time=%lums TTL=%d\n", address, (unsigned)bytes,
                       (unsigned long)roundTrip, ttl);
     }
-    return replies > 0 ? 0 : 1;
+    if (replies == 0) return PrintError("no reply from %s", argv[1]);
+    return 0;
 }

@@ -16,11 +16,13 @@ int RunQuery(int argc, char** argv) {
     else if (argc == 4 && strcmp(argv[3], "A") != 0)
         argc = 0;
     if (argc != 3 && argc != 4) return PrintUsage({"query", kQueryUsage, RunQuery});
+    if ((argv[1][0] && !CheckNameArgument(argv[1], "server")) || !CheckNameArgument(argv[2])) return 1;
 
     std::string result, message;
     int code = QueryDnsRecord(argv[1], argv[2], result, message, type);
     PrintText("code: %d\n", code);
     PrintText("result: %s\n", result.c_str());
     PrintText("message: %s\n", message.c_str());
-    return code == 0 ? 0 : 1;
+    if (code != 0) return PrintError("query failed (code %d): %s", code, message.c_str());
+    return 0;
 }

@@ -10,7 +10,10 @@ const char kResolveUsage[] = "NAME";
 
 int RunResolve(int argc, char** argv) {
     if (argc != 2) return PrintUsage({"resolve", kResolveUsage, RunResolve});
+    if (!CheckNameArgument(argv[1])) return 1;
     AddressList list;
     ResolveDomainCached(argv[1], list, true);
-    return PrintAddressList(list);
+    if (list.empty()) return PrintError("no address found for %s", argv[1]);
+    PrintAddressList(list);
+    return 0;
 }

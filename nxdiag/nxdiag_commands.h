@@ -14,3 +14,6 @@ struct NxdiagCommand {
 int PrintUsage(const NxdiagCommand& command);
 // Writes ANSI text converted for the console's code page, to stdout.
 void PrintText(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+// A refusal or failure: "nxdiag: <text>" as one line on stderr (ANSI text
+// converted as by PrintText, cut to one line's buffer). Returns 1.
+int PrintError(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));

@@ -29,16 +29,11 @@ int PrintUsage(const NxdiagCommand& command) {
     return 2;
 }
 
-void PrintText(const char* format, ...) {
-    char text[4096];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    // The program's texts are ANSI; a console may use another code page.
+// The program's texts are ANSI; a console may use another code page.
+static void WriteForConsole(FILE* stream, const char* text) {
     UINT consoleCp = GetConsoleOutputCP();
     if (consoleCp == 0 || consoleCp == GetACP()) {
-        fputs(text, stdout);
+        fputs(text, stream);
         return;
     }
     int wideCount = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
@@ -47,7 +42,32 @@ void PrintText(const char* format, ...) {
     int count = WideCharToMultiByte(consoleCp, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(count, '\0');
     WideCharToMultiByte(consoleCp, 0, wide.c_str(), -1, &out[0], count, nullptr, nullptr);
-    fputs(out.c_str(), stdout);
+    fputs(out.c_str(), stream);
+}
+
+void PrintText(const char* format, ...) {
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    WriteForConsole(stdout, text);
+}
+
+int PrintError(const char* format, ...) {
+    char text[1024] = "nxdiag: ";
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text + 8, sizeof(text) - 9, format, args);
+    va_end(args);
+    // System messages may end in or hold line ends of their own.
+    for (char* c = text; *c; ++c)
+        if (*c == '\r' || *c == '\n') *c = ' ';
+    size_t length = strlen(text);
+    while (length > 8 && text[length - 1] == ' ') text[--length] = '\0';
+    strcat(text, "\n");
+    WriteForConsole(stderr, text);
+    return 1;
 }
 
 static void PrintCommands() {

@@ -2,10 +2,15 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <functional>
+
+#include "diag_log.h"
 #include "registry_store.h"
 #include "settings.h"
 #include "startup_steps.h"
 #include "test_support.h"
+#include "ui_defs.h"
 
 namespace {
 
@@ -41,24 +46,85 @@ TEST(StartupSteps, ResellerUnlessVendorIsExactlyKorvel) {
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\NimbexTests");
 }
 
-TEST(StartupSteps, PendingSkinReplacesTheOldArchive) {
-    const std::string dir = GetProgramDir() + "skin_swap_test\\";
-    CreateDirectoryA(dir.c_str(), nullptr);
-    DeleteFileA((dir + "skin.zip").c_str());
+class PendingSkin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CreateDirectoryA(m_dir.c_str(), nullptr);
+        WriteZipArchive(m_dir + "good.zip", {{"main.xml", "<Window><VerticalLayout/></Window>"},
+                                             {"messagebox.xml", "<Window><VerticalLayout/></Window>"}});
+        m_good = ReadFileBytes(m_dir + "good.zip");
+        ASSERT_GT(m_good.size(), 100u);
+    }
+    void TearDown() override {
+        for (const char* name : {"good.zip", "skin.zip", "skin_new.zip", "skin_new.zip.bad"}) {
+            RemoveDirectoryA((m_dir + name).c_str());
+            DeleteFileA((m_dir + name).c_str());
+        }
+        RemoveDirectoryA(m_dir.c_str());
+        remove(kLogMarkerPath);
+        ResetLogSwitchForTest();
+    }
+    const std::string m_dir = GetProgramDir() + "skin_swap_test\\";
+    const std::string m_pending = m_dir + "skin_new.zip";
+    std::string m_good;
+};
 
-    WriteFileBytes(dir + "skin_new.zip", "first");
-    SwapPendingSkin(dir);
-    EXPECT_EQ(ReadFileBytes(dir + "skin.zip"), "first") << "no old archive: simply renamed";
-    EXPECT_FALSE(FileExists(dir + "skin_new.zip"));
+TEST_F(PendingSkin, AUsableArchiveReplacesTheOldOne) {
+    WriteFileBytes(m_pending, m_good);
+    SwapPendingSkin(m_dir);
+    EXPECT_EQ(ReadFileBytes(m_dir + "skin.zip"), m_good) << "no old archive: simply renamed";
+    EXPECT_FALSE(FileExists(m_pending));
 
-    WriteFileBytes(dir + "skin_new.zip", "second");
-    SwapPendingSkin(dir);
-    EXPECT_EQ(ReadFileBytes(dir + "skin.zip"), "second") << "the old archive is replaced";
+    WriteFileBytes(m_dir + "skin.zip", "an old archive");
+    WriteFileBytes(m_pending, m_good);
+    SwapPendingSkin(m_dir);
+    EXPECT_EQ(ReadFileBytes(m_dir + "skin.zip"), m_good) << "the old archive is replaced";
+    EXPECT_FALSE(FileExists(m_pending + ".bad"));
 
-    SwapPendingSkin(dir);
-    EXPECT_EQ(ReadFileBytes(dir + "skin.zip"), "second") << "nothing pending: unchanged";
-    DeleteFileA((dir + "skin.zip").c_str());
-    RemoveDirectoryA(dir.c_str());
+    SwapPendingSkin(m_dir);
+    EXPECT_EQ(ReadFileBytes(m_dir + "skin.zip"), m_good) << "nothing pending: unchanged";
+}
+
+// A corrupt skin_new.zip used to replace the good skin.zip, and every start
+// after that showed no window at all.
+TEST_F(PendingSkin, AnUnusableUpdateIsSetAsideAndTheSkinKept) {
+    WriteFileBytes(kLogMarkerPath, "");
+    ResetLogSwitchForTest();
+    remove(kLogFilePath);
+    RouteUiTraceToLog();
+    const std::string pending = m_pending;
+    const std::string good = m_good;
+    struct Case { const char* label; std::function<void()> make; const char* why; };
+    // Each case finds the previous one's .bad file, which it must replace.
+    const Case cases[] = {
+        {"a folder of that name", [&] { CreateDirectoryA(pending.c_str(), nullptr);
+                                         WriteFileBytes(pending + "\\main.xml", "<Window/>"); }, ""},
+        {"random bytes", [&] { WriteFileBytes(pending, "\x13\x9c random bytes, no archive"); }, "cannot open archive"},
+        {"an empty file", [&] { WriteFileBytes(pending, ""); }, "cannot open archive"},
+        {"a truncated archive", [&] { WriteFileBytes(pending, good.substr(0, good.size() / 2)); },
+         "cannot open archive"},
+        {"no main.xml", [&] { WriteZipArchive(pending, {{"messagebox.xml", "<Window/>"}}); },
+         "cannot read main.xml"},
+        {"main.xml that is not XML", [&] { WriteZipArchive(pending, {{"main.xml", "<Window><Label </Window>"}}); },
+         "markup error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteFileBytes(m_dir + "skin.zip", good);
+        c.make();
+        const std::string rejected = ReadFileBytes(pending);
+        remove(kLogFilePath);
+        SwapPendingSkin(m_dir);
+        EXPECT_EQ(ReadFileBytes(m_dir + "skin.zip"), good) << "skin.zip unchanged";
+        EXPECT_FALSE(FileExists(pending));
+        EXPECT_TRUE(FileExists(pending + ".bad"));
+        EXPECT_EQ(ReadFileBytes(pending + ".bad"), rejected);
+        const std::string log = ReadFileBytes(kLogFilePath);
+        EXPECT_NE(log.find("skin_new.zip is no usable skin, skin.zip kept"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.why), std::string::npos) << log;
+    }
+    UiSetTraceSink(nullptr);
+    remove(kLogFilePath);
 }
 
 TEST(StartupSteps, TitleIsAboutTextVerAndVersion) {
@@ -77,6 +143,38 @@ TEST(StartupSteps, RunningCopyIsFoundByItsProperty) {
     DestroyWindow(copy);
     DestroyWindow(decoy);
     EXPECT_EQ(FindRunningCopy(), nullptr);
+}
+
+// Two starts at the same instant both looked for a window before either had one.
+TEST(StartupSteps, TheInstanceMutexDecidesBeforeTheWindowSearch) {
+    HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    struct Holder { HANDLE taken, release; } holder = {taken, release};
+    // Another start holds the mutex, on a thread of its own.
+    HANDLE thread = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
+        auto* h = static_cast<Holder*>(p);
+        HANDLE mutex = CreateMutexA(nullptr, TRUE, "Local\\NimbexSingleInstance");
+        SetEvent(h->taken);
+        WaitForSingleObject(h->release, INFINITE);
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+        return 0;
+    }, &holder, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(taken, 10000), WAIT_OBJECT_0);
+
+    HWND running = nullptr;
+    EXPECT_EQ(ClaimSingleInstance(300, running), StartRole::GiveUp) << "held, and no window in time";
+    HWND copy = CreateWindowA("STATIC", "copy", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    MarkRunningCopy(copy);
+    EXPECT_EQ(ClaimSingleInstance(300, running), StartRole::HandOver);
+    EXPECT_EQ(running, copy);
+    DestroyWindow(copy);
+
+    SetEvent(release);
+    WaitForSingleObject(thread, 10000);
+    EXPECT_EQ(ClaimSingleInstance(300, running), StartRole::Run) << "released: this start runs";
+    EXPECT_EQ(running, nullptr);
+    for (HANDLE h : {thread, taken, release}) CloseHandle(h);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "ansi_text.h"
 #include "diag_log.h"
@@ -8,6 +11,26 @@
 #include "test_support.h"
 
 namespace {
+
+BOOL CALLBACK CollectText(HWND child, LPARAM texts) {
+    char text[1024] = {};
+    GetWindowTextA(child, text, sizeof(text));
+    *reinterpret_cast<std::string*>(texts) += std::string(text) + "\n";
+    return TRUE;
+}
+
+// The texts of a window's child windows (a message box's text is one of them).
+std::string WindowTextsUnder(HWND window) {
+    std::string texts;
+    EnumChildWindows(window, &CollectText, reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
 
 // Each test runs the real program from its own copy of the shipped files.
 class NimbexProcessTest : public ::testing::Test {
@@ -100,16 +123,93 @@ TEST_F(NimbexProcessTest, HandOffsEndTheStartWithoutAWindowAndLogWhy) {
     remove(kLogFilePath);
 }
 
-TEST_F(NimbexProcessTest, PendingSkinIsSwappedInAtStart) {
+TEST_F(NimbexProcessTest, PendingSkinIsSwappedInAtStartOnlyWhenUsable) {
     NimbexInstall install("skin_swap");
     const std::string skin = install.Dir() + "\\skin\\skin.zip";
-    ASSERT_TRUE(CopyFileA(skin.c_str(), (install.Dir() + "\\skin\\skin_new.zip").c_str(), FALSE));
-    WriteFileBytes(skin, "an old archive");
-    NimbexProcess nimbex(install, "");
-    HWND window = nimbex.WaitForMainWindow();
-    ASSERT_NE(window, nullptr) << "the new archive builds the window";
-    EXPECT_FALSE(FileExists(install.Dir() + "\\skin\\skin_new.zip"));
-    EXPECT_TRUE(nimbex.ExitThroughTrayMenu(window));
+    const std::string pending = install.Dir() + "\\skin\\skin_new.zip";
+    const std::string good = ReadFileBytes(skin);
+    struct Case { const char* label; std::string update; bool applied; };
+    for (const Case& c : {Case{"a good archive", good, true}, Case{"random bytes", "\x50\x4b random bytes", false}}) {
+        WriteFileBytes(skin, c.applied ? "an old archive" : good);
+        WriteFileBytes(pending, c.update);
+        NimbexProcess nimbex(install, "");
+        HWND window = nimbex.WaitForMainWindow();
+        ASSERT_NE(window, nullptr) << c.label << ": the window builds from skin.zip";
+        EXPECT_FALSE(FileExists(pending)) << c.label;
+        EXPECT_EQ(ReadFileBytes(skin), good) << c.label;
+        EXPECT_EQ(FileExists(pending + ".bad"), !c.applied) << c.label;
+        EXPECT_TRUE(nimbex.ExitThroughTrayMenu(window)) << c.label;
+    }
+}
+
+// A broken skin used to leave a process with no window, no tray icon and no
+// message that never ended.
+TEST_F(NimbexProcessTest, BrokenSkinShowsABoxNamingTheFileAndExitsNonZero) {
+    WriteFileBytes(kLogMarkerPath, "");
+    NimbexInstall install("broken_skin");
+    const std::string skinDir = install.Dir() + "\\skin";
+    const std::string skin = skinDir + "\\skin.zip";
+    const std::string good = ReadFileBytes(skin);
+    struct Case { const char* label; std::function<void()> damage; const char* why; };
+    // The last case takes the folder away.
+    const Case cases[] = {
+        {"a truncated skin.zip", [&] { WriteFileBytes(skin, good.substr(0, good.size() / 2)); }, "cannot open archive"},
+        {"an empty skin.zip", [&] { WriteFileBytes(skin, ""); }, "cannot open archive"},
+        {"no main.xml", [&] { WriteZipArchive(skin, {{"messagebox.xml", "<Window/>"}}); }, "cannot read main.xml"},
+        {"main.xml that is not XML", [&] { WriteZipArchive(skin, {{"main.xml", "not <markup"}}); }, "markup error"},
+        {"no skin folder", [&] { MoveFileA(skinDir.c_str(), (skinDir + "_gone").c_str()); }, "cannot open archive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.damage();
+        remove(kLogFilePath);
+        NimbexProcess nimbex(install, "");
+        HWND box = WaitForWindowTitled(nimbex.Id(), UiText(u8"错误"), 30000);
+        ASSERT_NE(box, nullptr) << "a message box is shown";
+        EXPECT_NE(WindowTextsUnder(box).find(skin), std::string::npos) << WindowTextsUnder(box);
+        EXPECT_NE(WindowTextsUnder(box).find(UiText(u8"重新安装")), std::string::npos);
+        EXPECT_EQ(nimbex.WaitForMainWindow(0), nullptr);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        DWORD exitCode = 0;
+        ASSERT_TRUE(nimbex.WaitForExit(30000, &exitCode)) << "the start ends once the box is closed";
+        EXPECT_NE(exitCode, 0u);
+        const std::string log = ReadFileBytes(kLogFilePath);
+        EXPECT_NE(log.find(c.why), std::string::npos) << log;
+        EXPECT_NE(log.find("main window not created from " + skin), std::string::npos) << log;
+    }
+    MoveFileA((skinDir + "_gone").c_str(), skinDir.c_str());
+    remove(kLogFilePath);
+}
+
+// Three starts at the same instant used to give three windows and three tray icons.
+TEST_F(NimbexProcessTest, SimultaneousStartsGiveOneWindowAndOneTrayIcon) {
+    WriteFileBytes(kLogMarkerPath, "");
+    remove(kLogFilePath);
+    NimbexInstall install("simultaneous");
+    std::vector<std::unique_ptr<NimbexProcess>> starts;
+    for (int i = 0; i < 3; ++i) starts.emplace_back(new NimbexProcess(install, "-autorun"));
+
+    auto endedStarts = [&] {
+        int ended = 0;
+        for (const auto& start : starts) ended += start->WaitForExit(0) ? 1 : 0;
+        return ended;
+    };
+    for (int i = 0; i < 300 && endedStarts() < 2; ++i) Sleep(100);
+    EXPECT_EQ(endedStarts(), 2) << "two of the three starts hand over and end";
+    NimbexProcess* running = nullptr;
+    for (const auto& start : starts)
+        if (!start->WaitForExit(0)) running = start.get();
+    ASSERT_NE(running, nullptr);
+    HWND window = running->WaitForMainWindow();
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 100 && !IsWindowVisible(window); ++i) Sleep(100);
+    EXPECT_TRUE(IsWindowVisible(window)) << "the later starts handed over to it";
+
+    const std::string log = ReadFileBytes(kLogFilePath);
+    EXPECT_EQ(CountOf(log, ": m_cTray init success\r\n"), 1) << log;
+    EXPECT_EQ(CountOf(log, ": Nimbex exist...\r\n"), 2) << log;
+    EXPECT_TRUE(running->ExitThroughTrayMenu(window));
+    remove(kLogFilePath);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::SizeIs;
 
 namespace {
 
@@ -64,8 +65,9 @@ TEST_F(MainWorldDnsChange, RestoreRunsWhatDiffers) {
          {Static(local1), Second("10.2.2.2"), "ipconfig /flushdns"}},
         {"DHCP on a DHCP connection", "DHCP", "", "", {}},
         {"DHCP on a static connection", "DHCP", "", "static", {Dhcp(), "ipconfig /flushdns"}},
-        {"lower-case dhcp is a server text", "dhcp", "10.2.2.2", "static",
-         {Static("dhcp"), Second("10.2.2.2"), "ipconfig /flushdns"}},
+        {"lower-case dhcp is no server: nothing runs", "dhcp", "10.2.2.2", "static", {}},
+        {"a word is no server: nothing runs", local1, "none", "static", {}},
+        {"no second server: the first alone", "10.2.2.2", "", "static", {Static("10.2.2.2"), "ipconfig /flushdns"}},
         {"a saved server carrying netsh arguments changes nothing", local1,
          "10.2.2.2 index=1 validate=no", "static", {}},
     };
@@ -75,6 +77,26 @@ TEST_F(MainWorldDnsChange, RestoreRunsWhatDiffers) {
         EXPECT_THAT(CommandsRecordedDuring([&] { RestoreDns(c.first.c_str(), c.second.c_str()); }),
                     ElementsAreArray(c.commands));
     }
+}
+
+// With no connection name the commands still ran, against "".
+TEST_F(MainWorldDnsChange, WithoutAConnectionNameNothingRuns) {
+    SetAdapterRegistry(m_guid, "", World("LOCAL1"));
+    EXPECT_THAT(CommandsRecordedDuring([] {
+                    EXPECT_EQ(SwitchDnsServers("10.1.1.1"), DnsChangeResult::NoConnectionName);
+                    EXPECT_EQ(RestoreDnsServers("DHCP", ""), DnsChangeResult::NoConnectionName);
+                    EXPECT_EQ(RestoreDnsServers("10.1.1.1", "10.2.2.2"), DnsChangeResult::NoConnectionName);
+                }),
+                IsEmpty());
+}
+
+TEST_F(MainWorldDnsChange, ResultsSayWhatTheChangeCameTo) {
+    const std::string local1 = World("LOCAL1");
+    EXPECT_EQ(SwitchDnsServers(local1.c_str()), DnsChangeResult::Unchanged);
+    EXPECT_THAT(CommandsRecordedDuring([] { EXPECT_EQ(SwitchDnsServers("10.1.1.1"), DnsChangeResult::Changed); }),
+                SizeIs(3));
+    EXPECT_EQ(SwitchDnsServers("none"), DnsChangeResult::Refused);
+    EXPECT_EQ(RestoreDnsServers("", ""), DnsChangeResult::Refused);
 }
 
 }  // namespace

@@ -14,8 +14,6 @@ TEST(DnsCommands, TemplatesAsRun) {
               "netsh.exe interface ip set dns \"" + name + "\" static 10.1.1.1");
     EXPECT_EQ(SecondDnsCommand(name.c_str(), "114.114.114.114"),
               "netsh.exe interface ip add dns \"" + name + "\" 114.114.114.114 index=2");
-    EXPECT_EQ(SecondDnsCommand("eth", ""), "netsh.exe interface ip add dns \"eth\"  index=2")
-        << "an empty second server still gives the add command";
     EXPECT_EQ(DhcpDnsCommand("eth"), "netsh.exe interface ip set dns \"eth\" dhcp");
 }
 
@@ -26,10 +24,23 @@ TEST(DnsCommands, ACommandThatWouldNotFitIsNotBuilt) {
     EXPECT_EQ(DhcpDnsCommand(fitting.c_str()).size(), 1023u);
 }
 
-TEST(DnsCommands, TextThatWouldReachNetshAsFurtherArgumentsIsRefused) {
-    const std::string name = UiText("本地连接 2");
+// A word such as "none" or "dhcp" reached netsh as a mode and cleared the
+// connection's servers; an empty name or server gave malformed commands.
+TEST(DnsCommands, OnlyDottedAddressesAndAQuotableNameMakeACommand) {
     struct Case { const char* label; std::string command; };
     const Case refused[] = {
+        {"a word", StaticDnsCommand("eth", "none")},
+        {"lower-case dhcp", StaticDnsCommand("eth", "dhcp")},
+        {"a host name", StaticDnsCommand("eth", "dns.example")},
+        {"a part above 255", StaticDnsCommand("eth", "10.1.1.256")},
+        {"three parts", SecondDnsCommand("eth", "10.1.1")},
+        {"an IPv6 address", StaticDnsCommand("eth", "::1")},
+        {"an empty second server", SecondDnsCommand("eth", "")},
+        {"no server", StaticDnsCommand("eth", nullptr)},
+        {"5000 characters", StaticDnsCommand("eth", std::string(5000, '1').c_str())},
+        {"an empty connection name", StaticDnsCommand("", "10.1.1.1")},
+        {"an empty connection name for DHCP", DhcpDnsCommand("")},
+        {"no connection name", DhcpDnsCommand(nullptr)},
         {"server with a further argument", StaticDnsCommand("eth", "10.1.1.1 index=1")},
         {"second server with a further argument", SecondDnsCommand("eth", "10.2.2.2 validate=no")},
         {"server with a quote", SecondDnsCommand("eth", "10.2.2.2\"")},
@@ -39,12 +50,9 @@ TEST(DnsCommands, TextThatWouldReachNetshAsFurtherArgumentsIsRefused) {
         {"line end in the connection name", DhcpDnsCommand("eth\r\nx")},
     };
     for (const Case& c : refused) EXPECT_EQ(c.command, "") << c.label;
-    EXPECT_EQ(StaticDnsCommand(name.c_str(), "dhcp"),
-              "netsh.exe interface ip set dns \"" + name + "\" static dhcp")
-        << "one word is passed as it stands";
-    EXPECT_TRUE(IsDnsServerWord("114.114.114.114"));
-    EXPECT_TRUE(IsDnsServerWord(""));
-    EXPECT_FALSE(IsDnsServerWord("1.1.1.1 index=1"));
+    EXPECT_EQ(StaticDnsCommand("eth", "0.0.0.0"), "netsh.exe interface ip set dns \"eth\" static 0.0.0.0");
+    EXPECT_EQ(StaticDnsCommand("eth", "255.255.255.255"),
+              "netsh.exe interface ip set dns \"eth\" static 255.255.255.255");
 }
 
 TEST(PlanDnsSwitch, FormerFirstServerBecomesSecond) {

@@ -73,7 +73,7 @@ TEST(DnsFailureResult, StatusesMapToCodesAndMessages) {
     const Case cases[] = {
         {10065, "unreachable", 1, UiText("连接服务器失败，请检查网络设置！")},
         {1460, "timed out", 2, UiText("请求超时 ")},
-        {9002, "", 3, ""},
+        {9002, "", 3, UiText("DNS 查询失败，错误码 9002")},
         {9003, "DNS name does not exist.\r\n", 3, "DNS name does not exist.\r\n"},
     };
     for (const Case& c : cases) {
@@ -169,7 +169,7 @@ TEST_F(ResolverSeamTest, QueryDnsRecordRefusesAnEmptyName) {
     FakeResolver::s_name = "untouched";
     EXPECT_EQ(QueryDnsRecord("127.0.0.53", "", result, message, DNS_TYPE_A), -1);
     EXPECT_EQ(result, "");
-    EXPECT_EQ(message, "kept");
+    EXPECT_EQ(message, UiText("域名为空")) << "every failure code comes with a message";
     EXPECT_EQ(FakeResolver::s_name, "untouched") << "no query sent";
 }
 

@@ -2,15 +2,23 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "ansi_text.h"
 #include "process_run.h"
 #include "world_support.h"
 
+using ::testing::ContainsRegex;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 namespace {
+
+int LineCount(const std::string& text) {
+    return (int)std::count(text.begin(), text.end(), '\n');
+}
 
 ProgramRun Nxdiag(const std::string& arguments, const std::string& environment = "") {
     return RunProgram("\"" + RunDir() + "nxdiag.exe\" " + arguments, environment);
@@ -30,25 +38,40 @@ TEST_F(MainWorld, NxdiagReportsTheDnsConfiguration) {
     EXPECT_THAT(run.out, HasSubstr("dns: DHCP\n"));
 }
 
+// A failure prints one line on stderr; success prints nothing there.
 TEST_F(MainWorld, NxdiagLookupsAndPingExitByTheirOutcome) {
-    struct Case { std::string arguments; DWORD exitCode; std::string output; };
+    struct Case { std::string arguments; DWORD exitCode; std::string output, error; };
     const std::string local1 = World("LOCAL1");
     const Case cases[] = {
-        {"query " + local1 + " both.nxtest", 0, "code: 0\nresult: 10.9.1.53\n"},
-        {"query " + local1 + " nosuch.nxtest A", 1, "code: 3\n"},
-        {"query \"\" both.nxtest", 0, "result: 10.9.1.53\n"},
-        {"nslookup " + local1 + " second-only.nxtest", 1, ""},
-        {"nslookup " + World("LOCAL2") + " second-only.nxtest", 0, "10.9.2."},
-        {"resolve provider-only.nxtest", 0, "10.9.3.1\n"},
-        {"ping 127.0.0.1 1", 0, "reply from 127.0.0.1: bytes=12 "},
-        {"ping " + World("DEAD") + " 1", 1, "no reply from " + World("DEAD")},
-        {"ping nosuch.nxtest 1", 1, "cannot resolve nosuch.nxtest"},
-        {"flush", 0, "flushed"},
+        {"query " + local1 + " both.nxtest", 0, "code: 0\nresult: 10.9.1.53\n", ""},
+        {"query " + local1 + " nosuch.nxtest A", 1, "code: 3\n", "nxdiag: query failed (code 3): "},
+        {"query \"\" both.nxtest", 0, "result: 10.9.1.53\n", ""},
+        {"nslookup " + local1 + " second-only.nxtest", 1, "",
+         "nxdiag: no address for second-only.nxtest from server " + local1 + "\n"},
+        {"nslookup " + World("LOCAL2") + " second-only.nxtest", 0, "10.9.2.", ""},
+        {"resolve provider-only.nxtest", 0, "10.9.3.1\n", ""},
+        {"resolve nosuch.nxtest", 1, "", "nxdiag: no address found for nosuch.nxtest\n"},
+        {"ping 127.0.0.1 1", 0, "reply from 127.0.0.1: bytes=12 ", ""},
+        {"ping " + World("DEAD") + " 1", 1, "no reply from " + World("DEAD"), "nxdiag: no reply from "},
+        {"ping nosuch.nxtest 1", 1, "cannot resolve nosuch.nxtest", "nxdiag: no reply from nosuch.nxtest\n"},
+        {"flush", 0, "flushed", ""},
     };
     for (const Case& c : cases) {
         ProgramRun run = Nxdiag(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.out << run.err;
         EXPECT_THAT(run.out, HasSubstr(c.output)) << c.arguments;
+        EXPECT_THAT(run.err, HasSubstr(c.error)) << c.arguments;
+        EXPECT_EQ(LineCount(run.err), c.error.empty() ? 0 : 1) << c.arguments << "\n" << run.err;
+    }
+}
+
+// A server that is not an address gave code 3 with an empty message.
+TEST_F(MainWorld, NxdiagQueryFailuresCarryAMessage) {
+    for (const std::string& server : {std::string("not-an-address.nxtest"), World("DEAD")}) {
+        ProgramRun run = Nxdiag("query " + server + " both.nxtest");
+        EXPECT_EQ(run.exitCode, 1u) << server << "\n" << run.out;
+        EXPECT_THAT(run.out, ContainsRegex("message: \\S")) << server;
+        EXPECT_THAT(run.err, ContainsRegex("^nxdiag: query failed \\(code \\d\\): \\S")) << server;
     }
 }
 
@@ -69,7 +92,9 @@ TEST_F(MainWorld, NxdiagSwitchAndRestoreRunNetshBesideIt) {
     SetAdapterRegistry(guid, "eth0", World("LOCAL1"));
     const std::string fast = "NIMBEX_FIXED_WAIT_PERCENT=1";
     EXPECT_THAT(CommandsRecordedDuring([&] {
-                    EXPECT_EQ(Nxdiag("switch-dns 10.1.1.1", fast).exitCode, 0u);
+                    ProgramRun run = Nxdiag("switch-dns 10.1.1.1", fast);
+                    EXPECT_EQ(run.exitCode, 0u);
+                    EXPECT_EQ(run.out, "DNS servers changed\n");
                 }),
                 ElementsAre("netsh.exe interface ip set dns \"eth0\" static 10.1.1.1",
                             "netsh.exe interface ip add dns \"eth0\" " + World("LOCAL1") + " index=2",
@@ -78,12 +103,71 @@ TEST_F(MainWorld, NxdiagSwitchAndRestoreRunNetshBesideIt) {
                     EXPECT_EQ(Nxdiag("restore-dns DHCP", fast).exitCode, 0u);
                 }),
                 ElementsAre("netsh.exe interface ip set dns \"eth0\" dhcp", "ipconfig /flushdns"));
-    for (const char* arguments : {"switch-dns \"10.1.1.1 index=1\"",
-                                  "restore-dns 10.1.1.1 \"10.2.2.2 validate=no\""}) {
+    EXPECT_THAT(CommandsRecordedDuring([&] {
+                    EXPECT_EQ(Nxdiag("restore-dns 10.2.2.2", fast).exitCode, 0u);
+                }),
+                ElementsAre("netsh.exe interface ip set dns \"eth0\" static 10.2.2.2", "ipconfig /flushdns"))
+        << "without SECOND the connection keeps one server";
+    ProgramRun same = Nxdiag("switch-dns " + World("LOCAL1"), fast);
+    EXPECT_EQ(same.exitCode, 0u);
+    EXPECT_THAT(same.out, HasSubstr("nothing to change"));
+    SetAdapterRegistry(guid, "eth0", "");
+}
+
+// Words such as "none" or "static" reached netsh and cleared the connection's
+// servers; an over-long server ended with 0 and no word; empty names printed nothing.
+TEST_F(MainWorld, NxdiagRefusesBadValuesWithOneLineAndRunsNothing) {
+    const std::string guid = AdapterGuidWithAddress(World("ADAPTER"));
+    SetAdapterRegistry(guid, "eth0", World("LOCAL1"));
+    const std::string local1 = World("LOCAL1");
+    const std::string huge(5000, '7');
+    struct Case { std::string arguments; std::string error; };
+    const Case cases[] = {
+        {"switch-dns none", "'none' is not a server address"},
+        {"switch-dns 10.1.1.256", "'10.1.1.256' is not a server address"},
+        {"switch-dns \"10.1.1.1 index=1\"", "is not a server address"},
+        {"switch-dns " + huge, "'" + std::string(37, '7') + "...' is not a server address"},
+        {"restore-dns static dhcp", "'static' is not a server address"},
+        {"restore-dns dhcp", "'dhcp' is not a server address"},
+        {"restore-dns \"\"", "a server is empty"},
+        {"restore-dns 8.8.8.8 \"\"", "a server is empty"},
+        {"restore-dns 10.1.1.1 \"10.2.2.2 validate=no\"", "is not a server address"},
+        {"query " + local1 + " \"\"", "the name is empty"},
+        {"query " + local1 + " " + huge, "is longer than 253 characters"},
+        {"query " + huge + " both.nxtest", "the server '777"},
+        {"nslookup " + local1 + " \"\"", "the name is empty"},
+        {"nslookup " + local1 + " " + huge, "is longer than 253 characters"},
+        {"resolve \"\"", "the name is empty"},
+        {"resolve " + huge, "is longer than 253 characters"},
+        {"ping \"\"", "the host is empty"},
+    };
+    const std::string fast = "NIMBEX_FIXED_WAIT_PERCENT=1";
+    for (const Case& c : cases) {
+        const std::string shown = c.arguments.substr(0, 60);
         EXPECT_THAT(CommandsRecordedDuring([&] {
-                        ProgramRun run = Nxdiag(arguments, fast);
+                        ProgramRun run = Nxdiag(c.arguments, fast);
+                        EXPECT_EQ(run.exitCode, 1u) << shown;
+                        EXPECT_THAT(run.err, StartsWith("nxdiag: ")) << shown;
+                        EXPECT_THAT(run.err, HasSubstr(c.error)) << shown;
+                        EXPECT_EQ(LineCount(run.err), 1) << shown << "\n" << run.err;
+                        EXPECT_EQ(run.out, "") << shown;
+                    }),
+                    IsEmpty())
+            << shown;
+    }
+    SetAdapterRegistry(guid, "eth0", "");
+}
+
+// With no connection name the commands ran against "".
+TEST_F(MainWorld, NxdiagWithoutAConnectionNameChangesNothing) {
+    const std::string guid = AdapterGuidWithAddress(World("ADAPTER"));
+    SetAdapterRegistry(guid, "", World("LOCAL1"));
+    for (const char* arguments : {"switch-dns 10.1.1.1", "restore-dns DHCP", "restore-dns 10.1.1.1 10.2.2.2"}) {
+        EXPECT_THAT(CommandsRecordedDuring([&] {
+                        ProgramRun run = Nxdiag(arguments, "NIMBEX_FIXED_WAIT_PERCENT=1");
                         EXPECT_EQ(run.exitCode, 1u) << arguments;
-                        EXPECT_THAT(run.err, HasSubstr("not a server address")) << arguments;
+                        EXPECT_EQ(run.err, "nxdiag: the active adapter has no connection name; nothing changed\n")
+                            << arguments;
                     }),
                     IsEmpty());
     }

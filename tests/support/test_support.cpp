@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <zip.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,4 +43,17 @@ bool FileExists(const std::string& path) {
 
 std::string DistFile(const std::string& name) {
     return WinPathFromUnix(EnvText("NIMBEX_DIST") + "/" + name);
+}
+
+void WriteZipArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) return;
+    for (const auto& entry : entries) {
+        zip_fileinfo info = {};
+        zipOpenNewFileInZip(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION);
+        zipWriteInFileInZip(zip, entry.second.data(), (unsigned)entry.second.size());
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
 }
