@@ -80,7 +80,7 @@ bool IsOemVendor(const std::string& registryPath) {
 bool IsUsableSkinArchive(const std::string& zipPath) {
     std::string text;
     CMarkup markup;
-    return UiReadZipEntry(zipPath, "main.xml", text) && markup.Load(text);
+    return UiReadZipEntry(zipPath, "main.xml", text) && UiLoadMarkup(markup, text);
 }
 
 void SwapPendingSkin(const std::string& skinDir) {

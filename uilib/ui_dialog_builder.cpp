@@ -90,6 +90,13 @@ CControlUI* BuildNode(const pugi::xml_node& node, IDialogBuilderCallback* cb, CP
 
 }  // namespace
 
+bool UiLoadMarkup(CMarkup& markup, const std::string& utf8Text)
+{
+    if (markup.Load(utf8Text)) return true;
+    UiTrace("uilib: markup error at %s\n", markup.Error().c_str());
+    return false;
+}
+
 CControlUI* UiCreateControl(LPCSTR elementName)
 {
     for (const ControlKind& kind : kControlKinds)
@@ -110,8 +117,7 @@ CControlUI* CDialogBuilder::Create(LPCSTR xml, LPCSTR, IDialogBuilderCallback* p
         m_xml.Release();
         return nullptr;
     }
-    if (!m_xml.Load(text)) {
-        UiTrace("uilib: markup error at %s\n", m_xml.Error().c_str());
+    if (!UiLoadMarkup(m_xml, text)) {
         UiTrace("uilib: skin file %s is malformed\n", markupText ? "(markup)" : xml);
         return nullptr;
     }

@@ -26,3 +26,6 @@ private:
 
 // The library's control for a skin element name ("Button", "VerticalLayout"...), or nullptr.
 CControlUI* UiCreateControl(LPCSTR elementName);
+
+// CMarkup::Load, tracing the markup error when the text does not parse.
+bool UiLoadMarkup(CMarkup& markup, const std::string& utf8Text);
