@@ -28,25 +28,28 @@ std::string FormatLogPrefix(const SYSTEMTIME& time) {
     return prefix;
 }
 
-void WriteLog(const char* format, ...) {
-    if (!LoggingEnabled()) return;
-
+void AppendLogEntry(const char* path, const std::string& prefix, const char* format, va_list args) {
     char message[1024];
-    va_list args;
-    va_start(args, format);
     int written = vsnprintf(message, sizeof(message), format, args);
-    va_end(args);
     if (written < 0) message[0] = '\0';
     message[sizeof(message) - 1] = '\0';
 
-    FILE* log = fopen(kLogFilePath, "a+");
+    FILE* log = fopen(path, "a+");
     if (!log) return;
-    SYSTEMTIME now;
-    g_pfnClock(&now);
-    fputs(FormatLogPrefix(now).c_str(), log);
+    fputs(prefix.c_str(), log);
     fputs(message, log);
     fflush(log);
     fclose(log);
+}
+
+void WriteLog(const char* format, ...) {
+    if (!LoggingEnabled()) return;
+    SYSTEMTIME now;
+    g_pfnClock(&now);
+    va_list args;
+    va_start(args, format);
+    AppendLogEntry(kLogFilePath, FormatLogPrefix(now), format, args);
+    va_end(args);
 }
 
 void FormatText(std::string& target, const char* format, ...) {

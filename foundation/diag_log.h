@@ -5,6 +5,7 @@
 // call opens, writes once, flushes and closes the file).
 #include <windows.h>
 
+#include <cstdarg>
 #include <string>
 
 void WriteLog(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
@@ -16,6 +17,10 @@ void FormatText(std::string& target, const char* format, ...) __attribute__((for
 
 // Handed to the tunnel library: its messages land in our log as "VPN:<text>".
 extern "C" void __cdecl TunnelLogCallback(void* context, const char* text);
+
+// Appends one entry to a log file: prefix, then the printf-formatted message
+// (cut at 1023 characters); opened in "a+", flushed and closed on every call.
+void AppendLogEntry(const char* path, const std::string& prefix, const char* format, va_list args);
 
 // The entry prefix "MM-DD hh:mm:ss ms: ".
 std::string FormatLogPrefix(const SYSTEMTIME& time);

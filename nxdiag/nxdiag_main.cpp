@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cmd_account.h"
+#include "cmd_diagnostics.h"
 #include "cmd_network.h"
 #include "nxdiag_commands.h"
 
@@ -22,6 +23,8 @@ static const NxdiagCommand kCommands[] = {
     {"restore-dns", kRestoreDnsUsage, RunRestoreDns},
     {"flush", "", RunFlush},
     {"nat-flag", kNatFlagUsage, RunNatFlag},
+    {"check", kCheckUsage, RunCheck},
+    {"linkcheck", kLinkCheckUsage, RunLinkCheck},
 };
 
 int PrintUsage(const NxdiagCommand& command) {

@@ -32,6 +32,11 @@ MAIN_CONTROLS = """
 """.split()
 MESSAGEBOX_CONTROLS = "text_message btn_ok btn_cancel btn_close btn_url btn_urlleft".split()
 LIST_ITEM_CONTROLS = ["label_content"]
+# The uninstaller's window (KRSetupSkinDll).
+UNINSTALL_CONTROLS = """
+    switch UnInstallProgress UnInstalling CloseBtn1 UninstallBtn MinBtn CloseBtn CancelBtn
+    MinBtn1 MinBtn2 UnInstallFinish CloseBtn2 IdeaBtn
+""".split()
 
 # Pictures the program puts on controls while it runs.
 RUNTIME_IMAGES = """
@@ -46,7 +51,7 @@ IMAGE_ATTRS = ("bkimage", "normalimage", "hotimage", "pushedimage", "disabledima
                "selectedimage", "foreimage")
 
 # Inner pages the program selects by index.
-TAB_PAGES = {"switch0": 2, "switch1": 5}
+TAB_PAGES = {"switch0": 2, "switch1": 5, "switch": 3}
 
 
 def image_size(path):
@@ -108,6 +113,7 @@ def main(stage):
     check_file(stage, "main.xml", MAIN_CONTROLS, faults)
     check_file(stage, "messagebox.xml", MESSAGEBOX_CONTROLS, faults)
     check_file(stage, "list_item.xml", LIST_ITEM_CONTROLS, faults)
+    check_file(stage, "UninstallMainWnd.xml", UNINSTALL_CONTROLS, faults)
     for image in RUNTIME_IMAGES:
         if not os.path.isfile(os.path.join(stage, image)):
             faults.append(f"missing picture {image}")

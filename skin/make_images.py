@@ -508,6 +508,32 @@ def make_backgrounds(out):
     p.save(f"{out}/bg_header.png")
 
 
+def make_uninstall(out):
+    """The uninstaller's pictures: the program's mark with a badge saying what
+    happens to it, and the dimmed close glyph of the progress page."""
+    def mark(badge):
+        p = Pic(72, 72)
+        p.add(rrect(4.5, 4.5, 63.5, 63.5, 13, ACCENT))
+        p.add(icon_globe(34, 34, 42, WHITE, ACCENT))
+        if badge == "remove":
+            p.add(circle(58, 58, 12, WARN, WHITE, 2.5))
+            p.add(lines([(52, 58), (64, 58)], WHITE, 3))
+        elif badge == "working":
+            p.add(circle(58, 58, 12, WHITE, ACCENT, 2.5))
+            p.add(arc_arrow(58, 58, 6, 200, 470, ACCENT, 2.2, 3.5))
+        return p
+    mark("remove").save(f"{out}/un_ask.png")
+    mark("working").save(f"{out}/un_working.png")
+    done = Pic(72, 72)
+    done.add(circle(36, 36, 31, PASS))
+    done.add(lines([(23, 37), (32, 46), (50, 27)], WHITE, 6))
+    done.save(f"{out}/un_done.png")
+    close = Pic(14, 30)
+    close.add(lines([(3.5, 11.5), (10.5, 18.5)], "#FFFFFF73", 1.6))
+    close.add(lines([(10.5, 11.5), (3.5, 18.5)], "#FFFFFF73", 1.6))
+    close.save(f"{out}/un_close_disabled.png")
+
+
 def make_all(out):
     os.makedirs(out, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
@@ -521,6 +547,7 @@ def make_all(out):
     make_caption_buttons(out)
     make_pictures(out)
     make_backgrounds(out)
+    make_uninstall(out)
 
 
 def montage(out, dest):

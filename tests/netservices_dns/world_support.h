@@ -43,3 +43,7 @@ std::vector<std::string> CommandsRecordedDuring(const std::function<void()>& act
 class MainWorld : public WorldTest {};
 class CrowdedWorld : public WorldTest {};
 class NoRouteWorld : public WorldTest {};
+// The provider's world in its failure phases.
+class DeadSitesWorld : public WorldTest {};      // no probe site answers a ping
+class ProviderDownWorld : public WorldTest {};   // the provider's DNS servers are gone
+class NoProviderWorld : public WorldTest {};     // nothing resolves the DNS service name

@@ -66,6 +66,26 @@ check_exports_undecorated() {   # 32-bit DLLs: a name a loader asks for must car
     done
 }
 
+check_exports() {   # $1 file, $2 objdump, then the names the file must export
+    local file=$1 objdump=$2
+    shift 2
+    [ -f "$file" ] || { complain "$file is missing"; return; }
+    local names name
+    names=$("$objdump" -p "$file" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+            sed -n 's/^\s*\[\s*[0-9]*\]\s*//p')
+    for name in "$@"; do
+        grep -qx "$name" <<<"$names" || complain "$(basename "$file") does not export $name"
+    done
+}
+
+# The uninstaller script finds the plug-in's two exports by these names.
+check_exports "$dist/win32/KRSetupSkinDll.dll" i686-w64-mingw32-objdump InitKRSkinEngine KRSendMessage
+check_exports "$dist/win64/KRSetupSkinDll.dll" x86_64-w64-mingw32-objdump InitKRSkinEngine KRSendMessage
+check_resources "$dist/win32/KRSetupSkinDll.dll" version
+# The installer: 32-bit for shipping, 64-bit for the tests.
+check_exe win32 "$dist/win32/NimbexSetup.exe" pei-i386 i686-w64-mingw32-objdump
+check_exe win64 "$dist/win64/NimbexSetup.exe" pei-x86-64 x86_64-w64-mingw32-objdump
+
 for exe in Nimbex.exe; do
     check_exe win32 "$dist/win32/$exe" pei-i386 i686-w64-mingw32-objdump
     check_exe win64 "$dist/win64/$exe" pei-x86-64 x86_64-w64-mingw32-objdump

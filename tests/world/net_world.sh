@@ -1,22 +1,41 @@
 #!/usr/bin/env bash
 # The network test world, started and torn down around one test program:
 #   net_world.sh TEST_EXE DOUBLES_DIR NXDIAG_EXE
+# or around any command (for a demo or a hand check of the program):
+#   net_world.sh --run DOUBLES_DIR NXDIAG_EXE -- COMMAND [ARGS]
 # Builds a network namespace (loopback, a veth adapter whose peer namespace
 # holds the default gateway, a second veth as the "virtual adapter"), DNS
 # servers on its loopback (dnsmasq with the records below, a silent server, a
 # SERVFAIL server), its own resolv.conf and hosts, and a fresh Wine prefix
 # inside it (a wineserver serves one namespace). The program, nxdiag.exe and
 # the recording doubles of netsh.exe and ipconfig.exe run from one folder.
-# Then it runs the program once per topology with a test filter:
-#   MainWorld*     the active adapter by the gateway, lookups, changes, ping
-#   CrowdedWorld*  a second adapter in the gateway's subnet, a second address
-#                  in the virtual adapter's subnet
-#   NoRouteWorld*  the default route removed
+# The provider's world rides on it: the machine's servers and the provider's
+# DNS service answer the names of provider_records.txt, the probe sites and
+# customer servers answer pings beyond the gateway.
+# With a test program it runs the program once per phase with a test filter:
+#   MainWorld*          the active adapter by the gateway, lookups, changes,
+#                       ping, the healthy provider world
+#   DeadSitesWorld*     the four probe sites answer no ping
+#   ProviderDownWorld*  the provider's DNS servers are gone (candidates only)
+#   NoProviderWorld*    nothing resolves the provider's DNS service name
+#   CrowdedWorld*       a second adapter in the gateway's subnet, a second
+#                       address in the virtual adapter's subnet
+#   NoRouteWorld*       the default route removed
+# With --run, COMMAND runs inside the namespace in the main phase, with the
+# NXW_* variables, WINEPREFIX and NXW_RUN_DIR (the folder of nxdiag.exe and
+# the doubles, a Unix path) exported; the world goes when it ends.
 # Traffic stays inside the two namespaces. Needs root and `ip netns`; when the
 # world cannot be built the run fails.
 set -u
-[ $# -eq 3 ] || { echo "usage: net_world.sh TEST_EXE DOUBLES_DIR NXDIAG_EXE" >&2; exit 2; }
-test_exe=$1 doubles=$2 nxdiag=$3
+if [ "${1:-}" = "--run" ]; then
+    [ $# -ge 5 ] && [ "$4" = "--" ] ||
+        { echo "usage: net_world.sh --run DOUBLES_DIR NXDIAG_EXE -- COMMAND [ARGS]" >&2; exit 2; }
+    test_exe= doubles=$2 nxdiag=$3
+    shift 4
+else
+    [ $# -eq 3 ] || { echo "usage: net_world.sh TEST_EXE DOUBLES_DIR NXDIAG_EXE" >&2; exit 2; }
+    test_exe=$1 doubles=$2 nxdiag=$3
+fi
 here="$(cd "$(dirname "$0")" && pwd)"
 ns=nxw$$ peer=nxw$$p
 work=$(mktemp -d /tmp/nx-net-world.XXXXXX)
@@ -42,6 +61,23 @@ export NXW_DEAD=10.61.0.99 NXW_TAP_DESC=${ns}t NXW_TAP=10.62.0.2 NXW_TAP_NEIGHBO
 export NXW_LOCAL1=127.0.0.53 NXW_LOCAL2=127.0.0.54 NXW_SILENT=127.0.0.55
 export NXW_PROVIDER1=127.0.0.56 NXW_PROVIDER2=127.0.0.57 NXW_SERVFAIL=127.0.0.58
 export NXW_CLOSED=127.0.0.59
+# The provider's world (provider_records.txt): its DNS service, the probe
+# sites (10.71.0.0/24, removable), the web host and customer servers (10.70/16).
+export NXW_PDNS1=127.0.0.60 NXW_PDNS2=127.0.0.61
+export NXW_SITE1=10.71.0.1 NXW_SITE2=10.71.0.2 NXW_SITE3=10.71.0.3 NXW_SITE4=10.71.0.4
+export NXW_WEB=10.70.2.1 NXW_HEALTHY=10.70.1.1 NXW_STALE_OLD=10.70.1.2 NXW_STALE_NEW=10.70.1.3
+export NXW_PINNED=10.70.1.4 NXW_PINNED_HOSTS=10.70.1.5
+records=$here/provider_records.txt
+
+records_for() {   # WHERE [NAME-TO-LEAVE-OUT]: "address name" lines of the records file
+    local where name value address
+    while read -r where name value; do
+        [ "$where" = "$1" ] && [ "$name" != "${2:-}" ] || continue
+        address=$value
+        [[ $value =~ ^[A-Z][A-Z0-9_]*$ ]] && address=NXW_$value && address=${!address}
+        printf '%s %s\n' "$address" "$name"
+    done < <(grep -v '^#' "$records")
+}
 
 build_topology() {
     ip netns add "$ns" && ip netns add "$peer" || fail "cannot create network namespaces"
@@ -55,10 +91,14 @@ build_topology() {
     for link in "${ns}a" "${ns}t"; do ip -n "$ns" link set "$link" up; done
     for link in "${ns}b" "${ns}u"; do ip -n "$peer" link set "$link" up; done
     ip -n "$ns" route add default via "$NXW_GATEWAY" || fail "no default route"
+    # Beyond the gateway: customer servers and the web host, the probe sites.
+    ip -n "$peer" link set lo up
+    ip -n "$peer" addr add 10.70.0.1/16 dev lo
+    ip -n "$peer" addr add "$NXW_SITE1/24" dev lo
     mkdir -p "/etc/netns/$ns"
     printf 'nameserver %s\nnameserver %s\n' "$NXW_LOCAL1" "$NXW_LOCAL2" > "/etc/netns/$ns/resolv.conf"
-    printf '127.0.0.1 localhost\n%s ns1.korvel.com\n%s ns1.korvel.cn\n' \
-        "$NXW_PROVIDER1" "$NXW_PROVIDER2" > "/etc/netns/$ns/hosts"
+    { printf '127.0.0.1 localhost\n%s ns1.korvel.com\n%s ns1.korvel.cn\n' "$NXW_PROVIDER1" "$NXW_PROVIDER2"
+      records_for hosts; } > "/etc/netns/$ns/hosts"
 }
 
 start_dnsmasq() {   # ADDRESS [dnsmasq options]: records for the zone nxtest
@@ -68,6 +108,7 @@ start_dnsmasq() {   # ADDRESS [dnsmasq options]: records for the zone nxtest
         --bind-interfaces --listen-address="$address" --port=53 --local=/nxtest/ \
         --bogus-priv --pid-file= --user=root "$@" &
     pids+=($!)
+    dnsmasq_pid=$!   # for a later reload (HUP) or stop
 }
 
 start_stub() {   # ADDRESS silent|servfail
@@ -86,24 +127,38 @@ wait_for_dns() {   # ADDRESS: until the server answers at all
 
 start_dns_servers() {
     # The machine's first server: several addresses, a duplicate, a CNAME chain.
+    records_for local > "$work/provider-local.hosts"
     printf '10.9.0.1 multi.nxtest\n10.9.0.2 multi.nxtest\n10.9.1.53 both.nxtest\n' > "$work/local1.hosts"
     start_dnsmasq "$NXW_LOCAL1" --addn-hosts="$work/local1.hosts" \
+        --addn-hosts="$work/provider-local.hosts" \
         --dns-rr=dup.nxtest,1,0A090005 --dns-rr=dup.nxtest,1,0A090005 \
         --dns-rr=dup.nxtest,1,0A090006 \
         --cname=alias.nxtest,mid.nxtest --cname=mid.nxtest,multi.nxtest \
         --dns-rr=zone.nxtest,2,036E7331047A6F6E65066E787465737400
+    local1_pid=$dnsmasq_pid
     # The machine's second server: the names the first one lacks.
     printf '10.9.2.1 second-only.nxtest\n10.9.2.2 second-only.nxtest\n10.9.1.54 both.nxtest\n' \
         > "$work/local2.hosts"
-    start_dnsmasq "$NXW_LOCAL2" --addn-hosts="$work/local2.hosts"
-    # The provider's first name server.
+    start_dnsmasq "$NXW_LOCAL2" --addn-hosts="$work/local2.hosts" --addn-hosts="$work/provider-local.hosts"
+    local2_pid=$dnsmasq_pid
+    # The provider's name servers (the first with nxtest names of its own) and
+    # its DNS service: all of them know the provider's names.
     printf '10.9.3.1 provider-only.nxtest\n10.9.3.99 second-only.nxtest\n' > "$work/provider1.hosts"
-    start_dnsmasq "$NXW_PROVIDER1" --addn-hosts="$work/provider1.hosts"
-    start_dnsmasq "$NXW_PROVIDER2"
+    records_for provider > "$work/provider-service.hosts"
+    start_dnsmasq "$NXW_PROVIDER1" --addn-hosts="$work/provider1.hosts" \
+        --addn-hosts="$work/provider-service.hosts"
+    provider_pids=($dnsmasq_pid)
+    start_dnsmasq "$NXW_PROVIDER2" --addn-hosts="$work/provider-service.hosts"
+    provider_pids+=($dnsmasq_pid)
+    start_dnsmasq "$NXW_PDNS1" --addn-hosts="$work/provider-service.hosts"
+    pdns_pids=($dnsmasq_pid)
+    start_dnsmasq "$NXW_PDNS2" --addn-hosts="$work/provider-service.hosts"
+    pdns_pids+=($dnsmasq_pid)
     start_stub "$NXW_SILENT" silent
     start_stub "$NXW_SERVFAIL" servfail
     local address
-    for address in "$NXW_LOCAL1" "$NXW_LOCAL2" "$NXW_PROVIDER1" "$NXW_PROVIDER2" "$NXW_SERVFAIL"; do
+    for address in "$NXW_LOCAL1" "$NXW_LOCAL2" "$NXW_PROVIDER1" "$NXW_PROVIDER2" "$NXW_SERVFAIL" \
+                   "$NXW_PDNS1" "$NXW_PDNS2"; do
         wait_for_dns "$address"
     done
     for _ in $(seq 50); do grep -q ready "$work/stub-silent.log" && break; sleep 0.1; done
@@ -111,7 +166,7 @@ start_dns_servers() {
 
 prepare_run_folder() {
     mkdir -p "$run"
-    cp "$test_exe" "$nxdiag" "$doubles/netsh.exe" "$doubles/ipconfig.exe" "$run/" || fail "missing files"
+    cp ${test_exe:+"$test_exe"} "$nxdiag" "$doubles/netsh.exe" "$doubles/ipconfig.exe" "$run/" || fail "missing files"
     in_ns /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
     [ -d "$WINEPREFIX/drive_c/windows/system32" ] || fail "no Wine prefix"
 }
@@ -120,7 +175,7 @@ status=0
 # Each test runs in a process of its own: after a query to an explicit server,
 # Wine's resolver keeps that server as the process's configuration (the
 # machine's server list and the system resolver then answer from it).
-run_topology() {   # FILTER
+run_topology() {   # FILTER [optional]: a program may have no tests of an optional phase
     local program suite line tests=()
     program="$run/$(basename "$test_exe")"
     while IFS= read -r line; do
@@ -131,7 +186,10 @@ run_topology() {   # FILTER
             *.) suite=$line ;;
         esac
     done < <(in_ns /usr/lib/wine/wine64 "$program" --gtest_list_tests --gtest_filter="$1")
-    [ ${#tests[@]} -gt 0 ] || fail "no tests match $1"
+    if [ ${#tests[@]} -eq 0 ]; then
+        [ "${2:-}" = optional ] && return 0
+        fail "no tests match $1"
+    fi
     echo "net_world: ${#tests[@]} tests of $1"
     local test
     for test in "${tests[@]}"; do
@@ -145,20 +203,59 @@ run_topology() {   # FILTER
     done
 }
 
+# Takes the provider's DNS servers away; the candidates still resolve.
+stop_provider_service() {
+    local pid
+    for pid in "${pdns_pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+}
+
+# No server knows the provider's DNS service name any more.
+forget_provider_service() {
+    records_for local localdns.korvel.com > "$work/provider-local.hosts"
+    records_for provider localdns.korvel.com > "$work/provider-service.hosts"
+    kill -HUP "$local1_pid" "$local2_pid" "${provider_pids[@]}"
+    local _ address known
+    for _ in $(seq 50); do
+        known=
+        for address in "$NXW_LOCAL1" "$NXW_LOCAL2" "$NXW_PROVIDER1" "$NXW_PROVIDER2"; do
+            in_ns dig +short +time=1 +tries=1 "@$address" localdns.korvel.com 2>/dev/null | grep -q . &&
+                known=1
+        done
+        [ -z "$known" ] && return 0
+        sleep 0.1
+    done
+    fail "a server still knows the provider's DNS service"
+}
+
 build_topology
 start_dns_servers
 prepare_run_folder
 
+if [ -z "$test_exe" ]; then
+    export NXW_RUN_DIR=$run
+    in_ns "$@"
+    exit $?
+fi
+
 run_topology 'MainWorld*:*/MainWorld*'
+
+ip -n "$peer" addr del "$NXW_SITE1/24" dev lo || fail "cannot remove the probe sites"
+run_topology 'DeadSitesWorld*' optional
+ip -n "$peer" addr add "$NXW_SITE1/24" dev lo
+
+stop_provider_service
+run_topology 'ProviderDownWorld*' optional
+forget_provider_service
+run_topology 'NoProviderWorld*' optional
 
 ip link add "${ns}c" netns "$ns" type veth peer name "${ns}d" netns "$peer" || fail "no veth"
 ip -n "$ns" addr add "$NXW_SECOND_ADAPTER/24" dev "${ns}c"
 ip -n "$ns" addr add "$NXW_TAP_NEIGHBOUR/24" dev "${ns}c"
 ip -n "$ns" link set "${ns}c" up
 ip -n "$peer" link set "${ns}d" up
-run_topology 'CrowdedWorld*'
+run_topology 'CrowdedWorld*' optional
 
 ip -n "$ns" route del default || fail "cannot remove the default route"
-run_topology 'NoRouteWorld*'
+run_topology 'NoRouteWorld*' optional
 
 exit $status

@@ -1,0 +1,225 @@
+#include "check_all.h"
+
+#include <winsock2.h>
+#include <windns.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "ansi_text.h"
+#include "diag_log.h"
+#include "dns_change.h"
+#include "dns_config.h"
+#include "dns_lookup.h"
+#include "fixed_wait.h"
+#include "host_list.h"
+#include "icmp_echo.h"
+#include "provider_endpoints.h"
+#include "registry_store.h"
+#include "settings.h"
+
+namespace {
+
+// Address buffer of the pings: inet_ntoa text with room to spare.
+constexpr size_t kPingAddressSize = 20;
+
+bool ResolvesWebHost(const std::string& server) {
+    std::string result, message;
+    return QueryDnsRecord(server, ProviderWebHost, result, message, DNS_TYPE_A) == 0;
+}
+
+// The saved server, when it is a dotted IPv4 address: the text ends up in a
+// netsh command line, so anything else is refused.
+std::string SavedProviderServer() {
+    std::string saved;
+    ReadRegistryString(ProgramKeyPath().c_str(), kProviderServerValue, saved);
+    if (!saved.empty() && !IsDottedIpv4(saved)) {
+        WriteLog("%s is not an IPv4 address, ignored: %s\n", kProviderServerValue, saved.c_str());
+        return std::string();
+    }
+    return saved;
+}
+
+// Candidates come from DNS answers or from host.ini, which anyone may edit.
+AddressList ProviderServerCandidates() {
+    AddressList found, candidates;
+    ResolveDomainCached(ProviderDnsServiceName, found, true);
+    for (const std::string& address : found)
+        if (IsDottedIpv4(address)) candidates.push_back(address);
+    return candidates;
+}
+
+// One run of the check against a view that may ask it to stop.
+class CheckRun {
+public:
+    CheckRun(ICheckAllView& view, const CIcmpEcho& icmp, const std::string& domain)
+        : m_view(view), m_icmp(icmp), m_domain(domain) {}
+
+    void Run() {
+        if (Stopped() || !NetworkStage()) return;
+        if (!Pause(1000)) return;
+        m_view.StartStageAnimation(1);
+        if (!DnsStage()) return;
+        m_view.ShowCheckStage(4);
+        if (!Pause(800)) return;
+        m_view.StartStageAnimation(2);
+        CacheStage();
+    }
+
+private:
+    bool Stopped() { return m_view.ShouldStop(); }
+    bool Pause(DWORD milliseconds) {
+        FixedWait(milliseconds);
+        return !Stopped();
+    }
+    void Fail(int stage) { m_view.ShowCheckStage(stage); }
+
+    // Passes unless all four probe sites fail; shows 1 or 2.
+    bool NetworkStage() {
+        m_view.StartStageAnimation(0);
+        int failures = 0;
+        for (const char* site : ConnectivityProbeSites) {
+            char address[kPingAddressSize] = {};
+            DWORD roundTrip = 0;
+            WORD bytes = 0;
+            if (m_icmp.Ping(site, address, false, &roundTrip, &bytes) == -1)
+                ++failures;
+            else
+                FixedWait(200);
+            if (Stopped()) return false;
+        }
+        if (failures > 3) {
+            Fail(1);
+            return false;
+        }
+        m_view.ShowCheckStage(2);
+        return true;
+    }
+
+    bool LocalAnswer() {
+        char first[kAddressTextSize] = {}, second[kAddressTextSize] = {};
+        GetActiveAdapterGuid(first, second);
+        WriteLog("local dns :%s %s\n", first, second);
+        std::string message;
+        int code = QueryDnsRecord(first, m_domain, m_localAddress, message, DNS_TYPE_A);
+        WriteLog("GetHostAddr return: %d, parse result:\"%s\" Server:%s\n", code, m_localAddress.c_str(), first);
+        m_view.ReportAnswer(AnswerSource::LocalDns, first, m_localAddress);
+        if (code == -1 || m_localAddress.empty()) {
+            code = QueryDnsRecord(second, m_domain, m_localAddress, message, DNS_TYPE_A);
+            WriteLog("GetHostAddr return: %d, parse result:\"%s\"\n", code, m_localAddress.c_str());
+            m_view.ReportAnswer(AnswerSource::LocalDns, second, m_localAddress);
+        }
+        if (code == -1 || m_localAddress.empty()) {
+            WriteLog("GetHostAddr %s %s failed,domain %s\n", first, second, m_domain.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    // Finds the provider server; false when there is none to ask at all.
+    bool ProviderServer() {
+        switch (FindProviderDnsServer(m_server)) {
+        case ProviderDnsOutcome::NoCandidates:
+            Fail(3);
+            m_view.AddListRow(UiText("域名解析失败，请检查网络设置"), false);
+            m_view.AddListRow("", true);
+            // Without a saved server the query would go to the machine's
+            // own servers and compare them with themselves.
+            return !m_server.empty();
+        case ProviderDnsOutcome::NoneUsable:
+            Fail(3);
+            return true;
+        default:
+            return true;
+        }
+    }
+
+    bool ProviderAnswer() {
+        std::string message;
+        int code = QueryDnsRecord(m_server, m_domain, m_providerAddress, message, DNS_TYPE_A);
+        WriteLog("GetHostAddr return: %d, parse result:\"%s\" Server:%s\n", code,
+                 m_providerAddress.c_str(), m_server.c_str());
+        m_view.ReportAnswer(AnswerSource::ProviderDns, m_server, m_providerAddress);
+        if (code == -1 || m_providerAddress.empty()) {
+            WriteLog("GetHostAddr korvel ns server failed,domain %s DNS:%s\n", m_domain.c_str(),
+                     m_server.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    // The connection's own answer against the provider's; a failure shows 3.
+    bool DnsStage() {
+        if (!LocalAnswer()) {
+            Fail(3);
+            return false;
+        }
+        if (!Pause(100) || !ProviderServer() || Stopped()) return false;
+        if (!ProviderAnswer()) {
+            Fail(3);
+            return false;
+        }
+        if (!Pause(100)) return false;
+        if (m_providerAddress != m_localAddress) {
+            Fail(3);
+            return false;
+        }
+        return true;
+    }
+
+    // The address the system resolver (cache, hosts file) gives, against the
+    // provider's. The echo is sent too; only the address counts.
+    void CacheStage() {
+        char address[kPingAddressSize] = {};
+        m_icmp.Ping(m_domain.c_str(), address, false, nullptr, nullptr);
+        m_view.ReportAnswer(AnswerSource::Resolver, "", address);
+        if (!Pause(100)) return;
+        m_view.ShowCheckStage(m_providerAddress == address ? 6 : 5);
+        if (!Pause(100)) return;
+        m_view.CheckAllDone();
+    }
+
+    ICheckAllView& m_view;
+    const CIcmpEcho& m_icmp;
+    const std::string m_domain;
+    std::string m_localAddress, m_providerAddress, m_server;
+};
+
+}  // namespace
+
+std::string ProgramKeyPath() { return ReadSetting("Registry", "RegistryPath", kDefaultRegistryPath); }
+
+ProviderDnsOutcome FindProviderDnsServer(std::string& server) {
+    server = SavedProviderServer();
+    if (!server.empty() && ResolvesWebHost(server)) return ProviderDnsOutcome::SavedUsable;
+
+    srand((unsigned)time(nullptr));
+    const size_t start = (size_t)rand();
+    const AddressList candidates = ProviderServerCandidates();
+    if (candidates.empty()) {
+        WriteLog("Resolve localdns domain return empty,and the backup ip is useless\n");
+        return ProviderDnsOutcome::NoCandidates;
+    }
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        server = candidates[(start + i) % candidates.size()];
+        if (ResolvesWebHost(server)) {
+            WriteRegistryString(ProgramKeyPath().c_str(), kProviderServerValue, server);
+            return ProviderDnsOutcome::Discovered;
+        }
+    }
+    WriteLog("All the ip resoved is useless\n");
+    return ProviderDnsOutcome::NoneUsable;
+}
+
+void CheckAllWorker(ICheckAllView& view, const CIcmpEcho& icmp, const std::string& domain) {
+    CheckRun(view, icmp, domain).Run();
+}
+
+std::string AnswerRowText(AnswerSource source, const std::string& server, const std::string& address) {
+    static const char* const kSourceNames[] = {"本机DNS", "服务商DNS", "系统解析"};
+    std::string row = kSourceNames[(int)source];
+    if (source != AnswerSource::Resolver) row += " " + (server.empty() ? std::string("(系统默认)") : server);
+    row += "：";
+    row += address.empty() ? "无结果" : address;
+    return UiText(row.c_str());
+}
