@@ -71,7 +71,8 @@ fuzz_one() {   # $1: harness path, $2: seconds
         return 0
     fi
     echo "fuzz: $name: FINDING after ${execs:-?} executions (exit $rc); log $log"
-    grep -E -A40 '^==[0-9]+==ERROR|runtime error|fuzz check failed|^SUMMARY' "$log" | head -n 60
+    # The report up to its summary line, and where the input went.
+    sed -n '/^==[0-9]*==ERROR\|runtime error\|fuzz check failed\|^==[0-9]*== ERROR/,/^SUMMARY/p' "$log" | head -n 40
     grep -E 'Test unit written to' "$log" || true
     return 1
 }
