@@ -1,28 +1,54 @@
 #include "main_window.h"
 
-#include "ansi_text.h"
+#include "account_state.h"
 #include "app_globals.h"
 #include "diag_log.h"
-#include "dns_change.h"
-#include "framework/popup_menu.h"
+#include "dns_config.h"
+#include "framework/worker_thread.h"
+#include "nat_flag.h"
+#include "provider_endpoints.h"
 #include "registry_store.h"
-#include "resource_ids.h"
 #include "settings.h"
 #include "startup_probe.h"
 #include "startup_steps.h"
 #include "uilib.h"
 
 UINT g_uTaskbarCreatedMsg = 0;
+bool g_bDnsSetDone = false;
+bool g_bDnsSetFailed = false;
+
+namespace {
+
+template <class T>
+T* Find(CPaintManagerUI& pm, const char* name) {
+    return static_cast<T*>(pm.FindControl(name));
+}
+
+}  // namespace
+
+std::string TrimDomainText(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return text;
+    size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
 
 CKRMainDlg::CKRMainDlg(const std::string& title) : m_strTitle(title) {}
 
 CKRMainDlg::~CKRMainDlg() {
     m_cTray.DeleteTrayIcon();
+    StopWorkers();
+    if (m_pNatFlag) {
+        if (m_bNatFlagOurs) SetNatFlag(0);
+        ReleaseNatFlag(m_pNatFlag);
+    }
     m_strDomain.clear();
+    WSACleanup();
     if (m_hIcon) DestroyIcon(m_hIcon);
 }
 
 void CKRMainDlg::OnInitWindow() {
+    UiTaskInit();
     g_uTaskbarCreatedMsg = RegisterWindowMessageA("TaskbarCreated");
     if (CControlUI* title = FindControl("label_title")) title->SetText(m_strTitle);
     if (CControlUI* logo = FindControl("control_logo")) logo->SetBkImage(GetProgramDir() + "skin\\logo.png");
@@ -34,146 +60,126 @@ void CKRMainDlg::OnInitWindow() {
     AddIconToTray("m_cTray init success\n");
     MarkRunningCopy(m_hWnd);
 
-    m_pSwitch1 = static_cast<CTabLayoutUI*>(FindControl("switch1"));
-    if (m_pSwitch1) m_pSwitch1->SelectItem(0);
-    m_pLabelMessage0 = static_cast<CLabelUI*>(FindControl("label_message0"));
+    FillProviderServers();
+    BackupFirstDns();
+    m_pSwitch1 = Find<CTabLayoutUI>(m_PaintManager, "switch1");
+    SelectPage(m_pSwitch1, 0);
+    CacheControls();
+    ApplyVendorVariant();
+    StartPeriodicFlushIfOn();
 
-    if (g_bOemVendor) {
-        if (CControlUI* renew = FindControl("renew")) renew->SetVisible(false);
-        if (auto* dns = static_cast<CButtonUI*>(FindControl("btn_korveldns"))) {
-            dns->SetNormalImage("file='btn_commondns.png' source='0,0,215,53'");
-            dns->SetHotImage("file='btn_commondns.png' source='215,0,430,53'");
-            dns->SetPushedImage("file='btn_commondns.png' source='430,0,645,53'");
-            dns->SetDisabledImage("file='btn_commondns.png' source='645,0,860,53'");
-        }
-        if (CControlUI* tandrix = FindControl("btn_tandrix")) tandrix->SetEnabled(false);
-    } else if (CControlUI* renew = FindControl("renew")) {
-        renew->SetVisible(true);
-    }
+    ::PostMessageA(m_hWnd, WM_PRELOAD_ANIMATIONS, 0, 0);
 
-    m_pSwitch0 = static_cast<CTabLayoutUI*>(FindControl("switch0"));
-    if (m_pSwitch0) m_pSwitch0->SelectItem(0);
+    ReadRegistryString(g_strRegistryPath.c_str(), "DefaultDomain", m_strSavedDomain);
+    m_strSavedDomain = TrimDomainText(m_strSavedDomain);
+    OpenSavedDomain();
 }
 
-// Adds the tray icon with the title; logLine is written when that succeeds.
-void CKRMainDlg::AddIconToTray(const char* logLine) {
-    if (!m_cTray.AddTrayIcon(m_strTitle.c_str(), m_hWnd, m_hIcon)) return;
-    WriteLog("%s", logLine);
-    m_cTray.SetTrayTip(m_strTitle.c_str());
+void CKRMainDlg::CacheControls() {
+    CPaintManagerUI& pm = m_PaintManager;
+    m_pLabelMessage0 = Find<CLabelUI>(pm, "label_message0");
+    m_pLabelMessage2 = Find<CLabelUI>(pm, "label_message2");
+    m_pDomainText = Find<CLabelUI>(pm, "domain");
+    m_pDomainTime = Find<CLabelUI>(pm, "domain_time");
+    m_pBtnLogin = Find<CButtonUI>(pm, "btn_login");
+    m_pBtnChangeDomain = Find<CButtonUI>(pm, "btn_changedomain");
+    m_pBtnCheckAll = Find<CButtonUI>(pm, "btn_checkall");
+    m_pBtnRepair = Find<CButtonUI>(pm, "btn_repaire");
+    m_pBtnRecheck = Find<CButtonUI>(pm, "btn_recheck");
+    m_pBtnTandrix = Find<CButtonUI>(pm, "btn_tandrix");
+    m_pCheckGif = Find<CGifUI>(pm, "control_gif");
+    m_pHeadImage = pm.FindControl("headImage");
+    m_pBtnUpToVip = Find<CButtonUI>(pm, "btn_uptovip");
+    m_pRenew = pm.FindControl("renew");
+    m_pBtnPublicDns = Find<CButtonUI>(pm, "btn_googledns");
+    m_pBtnKorvelDns = Find<CButtonUI>(pm, "btn_korveldns");
+    m_pBtnRecoverDns = Find<CButtonUI>(pm, "btn_recoverdns");
+    m_pChangeDnsMessage = Find<CLabelUI>(pm, "label_change_dns_message");
 }
 
-void CKRMainDlg::OnTaskbarCreated() {
-    m_cTray.DeleteTrayIcon();
-    AddIconToTray("m_cTray reinit success\n");
-}
-
-void CKRMainDlg::BringToFront() {
-    ShowWindow(true, true);
-    ::ShowWindow(m_hWnd, SW_RESTORE);
-    SetForegroundWindow(m_hWnd);
-}
-
-void CKRMainDlg::HideToTray() {
-    ShowWindow(false, true);
-}
-
-LRESULT CKRMainDlg::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
-    if ((wParam & 0xFFF0) == SC_CLOSE) {
-        HideToTray();
-        bHandled = true;
-        return 0;
-    }
-    return WindowImplBase::OnSysCommand(uMsg, wParam, lParam, bHandled);
-}
-
-HMENU CKRMainDlg::LoadTrayMenu() {
-    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_TRAY_MENU));
-    HMENU items = menu ? GetSubMenu(menu, 0) : nullptr;
-    if (!items) {
-        if (menu) DestroyMenu(menu);
-        return nullptr;
-    }
-    std::string flush;
-    ReadRegistryString(kFixedProgramKey, "FlushDNS", flush);
-    CheckMenuItem(items, ID_TRAY_AUTORUN, MF_BYCOMMAND | (IsAutorunEnabled() ? MF_CHECKED : MF_UNCHECKED));
-    CheckMenuItem(items, ID_TRAY_FLUSHDNS, MF_BYCOMMAND | (flush == "1" ? MF_CHECKED : MF_UNCHECKED));
-    return menu;
-}
-
-void CKRMainDlg::ToggleFlushDns() {
-    std::string flush;
-    ReadRegistryString(kFixedProgramKey, "FlushDNS", flush);
-    WriteRegistryString(kFixedProgramKey, "FlushDNS", flush == "1" ? "0" : "1");
-    ::SetTimer(m_hWnd, kTimerFlushDns, 60000, nullptr);
-}
-
-void CKRMainDlg::ExitProgram() {
-    PostQuitMessage(1);
-}
-
-void CKRMainDlg::OnTrayCommand(UINT command) {
-    switch (command) {
-    case ID_TRAY_SHOW: BringToFront(); break;
-    case ID_TRAY_AUTORUN: SetAutorun(!IsAutorunEnabled()); break;
-    case ID_TRAY_FLUSHDNS: ToggleFlushDns(); break;
-    case ID_TRAY_EXIT: ExitProgram(); break;
+// The addresses of the provider's DDNS servers, in the order of their names.
+void CKRMainDlg::FillProviderServers() {
+    g_vecProviderServers.clear();
+    for (const char* name : ProviderDdnsServerNames) {
+        AddressList addresses;
+        g_mainWindowWorkers.resolveName(name, addresses, true);
+        for (const std::string& address : addresses)
+            if (!address.empty()) g_vecProviderServers.push_back(address);
     }
 }
 
-LRESULT CKRMainDlg::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
-    if (uMsg == g_uTaskbarCreatedMsg && g_uTaskbarCreatedMsg != 0) {
-        OnTaskbarCreated();
-        bHandled = true;
-        return 0;
-    }
-    switch (uMsg) {
-    case WM_TRAY_CALLBACK:
-        if (LOWORD(lParam) == WM_LBUTTONDOWN) {
-            BringToFront();
-            bHandled = true;
-        } else if (LOWORD(lParam) == WM_RBUTTONUP) {
-            if (HMENU menu = LoadTrayMenu()) {
-                CPopupMenu::ShowAtCursor(GetSubMenu(menu, 0), m_hWnd);
-                DestroyMenu(menu);
-            }
-        }
-        return 0;
-    case WM_COMMAND:
-        if (HIWORD(wParam) == 0 && (LOWORD(wParam) == ID_TRAY_SHOW || LOWORD(wParam) == ID_TRAY_AUTORUN ||
-                                    LOWORD(wParam) == ID_TRAY_FLUSHDNS || LOWORD(wParam) == ID_TRAY_EXIT)) {
-            OnTrayCommand(LOWORD(wParam));
-            bHandled = true;
-        }
-        return 0;
-    case WM_TIMER:
-        if (wParam == kTimerFlushDns) {
-            std::string flush;
-            ReadRegistryString(kFixedProgramKey, "FlushDNS", flush);
-            if (flush == "1")
-                FlushDnsCache();
-            else
-                ::KillTimer(m_hWnd, kTimerFlushDns);
-        }
-        return 0;
-    case WM_PAINT:
-        NoteWindowPainted(m_hWnd);
-        return 0;
-    case WM_STARTUP_PROBE:
-        HandleStartupProbeMessage();
-        return 0;
-    }
-    return 0;
-}
+// The machine's DNS servers, saved once for a later restore. Only an active
+// adapter has servers worth keeping: without one (an offline start at log-on)
+// nothing is written and the next start tries again.
+void CKRMainDlg::BackupFirstDns() {
+    const std::string& key = g_strRegistryPath;
+    std::string notFirst;
+    ReadRegistryString(key.c_str(), "NotFirstStart", notFirst);
+    if (notFirst == "1") return;
 
-LRESULT CKRMainDlg::OnDefaultKey(WPARAM key) {
-    return (key == VK_RETURN || key == VK_ESCAPE) ? 1 : 0;
-}
-
-void CKRMainDlg::Notify(TNotifyUI& msg) {
-    if (UiSameText(msg.sType, UI_NOTIFY_CLICK) && msg.pSender &&
-        UiSameText(msg.pSender->GetName(), "btn_close")) {
-        HideToTray();
+    char first[kAddressTextSize] = {};
+    char second[kAddressTextSize] = {};
+    const char* guid = GetActiveAdapterGuid(first, second);
+    const bool active = guid && *guid;
+    const bool automatic = active && IsActiveDnsAutomatic();
+    const DnsBackup plan = PlanDnsBackup(active, automatic, first, second);
+    if (!plan.write) {
+        WriteLog("No active adapter with DNS servers, DNS backup postponed\n");
         return;
     }
-    WindowImplBase::Notify(msg);
+    if (automatic)
+        WriteLog("The DNS Server is DHCP\n");
+    else
+        WriteLog("Backup the DNS %s, %s\n", first, second);
+    WriteRegistryString(key.c_str(), "FirstDNS", plan.first);
+    if (plan.writeSecond) WriteRegistryString(key.c_str(), "SecondDNS", plan.second);
+    WriteRegistryString(key.c_str(), "NotFirstStart", "1");
+}
+
+void CKRMainDlg::ApplyVendorVariant() {
+    m_state.oemVendor = g_bOemVendor;
+    if (g_bOemVendor && m_pBtnKorvelDns) {
+        m_pBtnKorvelDns->SetNormalImage("file='btn_commondns.png' source='0,0,215,53'");
+        m_pBtnKorvelDns->SetHotImage("file='btn_commondns.png' source='215,0,430,53'");
+        m_pBtnKorvelDns->SetPushedImage("file='btn_commondns.png' source='430,0,645,53'");
+        m_pBtnKorvelDns->SetDisabledImage("file='btn_commondns.png' source='645,0,860,53'");
+    }
+    ApplyControlStates();
+}
+
+// A domain saved by an earlier login logs in again at once.
+void CKRMainDlg::OpenSavedDomain() {
+    m_pSwitch0 = Find<CTabLayoutUI>(m_PaintManager, "switch0");
+    if (m_strSavedDomain.empty()) {
+        SelectPage(m_pSwitch0, 0);
+        return;
+    }
+    m_strDomain = m_strSavedDomain;
+    CControlUI* edit = FindControl("edit_domain");
+    if (!edit) return;
+    edit->SetText(m_strDomain);
+    StartLogin();
+}
+
+void CKRMainDlg::ReleaseToolbox() {
+    delete m_pToolboxWnd;
+    m_pToolboxWnd = nullptr;
+}
+
+bool CKRMainDlg::IsNatFlagSet() {
+    return ::IsNatFlagSet(m_pNatFlag);
+}
+
+// Whoever sets the shared flag owns its clearing: a 0 written here never
+// clears the flag of the provider's own client.
+void CKRMainDlg::SetNatFlag(int value) {
+    if (value != 0) {
+        m_bNatFlagOurs = true;
+        if (!m_pNatFlag) ::IsNatFlagSet(m_pNatFlag);
+    } else if (!m_bNatFlagOurs) {
+        return;
+    } else {
+        m_bNatFlagOurs = false;
+    }
+    ::SetNatFlag(m_pNatFlag, value);
 }

@@ -1,3 +1,6 @@
+// Winsock before windows.h (the main window brings Winsock in).
+#include <winsock2.h>
+
 #include "nimbex_app.h"
 
 #include <commctrl.h>
@@ -7,6 +10,7 @@
 
 #include "app_globals.h"
 #include "crash_handler.h"
+#include "crash_trigger.h"
 #include "diag_log.h"
 #include "handoff_checks.h"
 #include "main_window.h"
@@ -99,6 +103,7 @@ bool CNimbexApp::CreateMainWindow(const std::string& title, bool hidden) {
     m_pMainWnd->CenterWindow();
     g_bStartedByAutorun = hidden;
     m_pMainWnd->ShowWindow(!hidden, true);
+    CrashIfRequestedForTest();
     return true;
 }
 

@@ -10,14 +10,20 @@ function(nimbex_ship target)
 endfunction()
 
 # A GoogleTest executable run under Wine by ctest.
-#   nimbex_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x])
+#   nimbex_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x] [OFFLINE])
+# OFFLINE runs it in a network namespace of its own with nothing but a loopback
+# that is down: whatever the program under test looks up or sends goes nowhere.
 function(nimbex_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "OFFLINE" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+  set(_offline "")
+  if(T_OFFLINE)
+    set(_offline unshare -n)
+  endif()
   add_test(NAME ${name}
-           COMMAND "${CMAKE_SOURCE_DIR}/tests/wine-run.sh" $<TARGET_FILE:${name}>)
+           COMMAND ${_offline} "${CMAKE_SOURCE_DIR}/tests/wine-run.sh" $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "NIMBEX_SOURCE=${CMAKE_SOURCE_DIR};NIMBEX_DIST=${NIMBEX_DIST}"
     LABELS "${T_LABELS}")

@@ -24,7 +24,7 @@ MAIN_CONTROLS = """
     btn_checkall btn_check_link btn_change_dns btn_clean_dnscache btn_tandrix btn_toolbox
     btn_return control_gif text_check_message text_check_message2 text_check_message3
     control_net_gif control_dns_gif control_dns_cache_gif
-    label_check_result label_dns_result label_dns_cache_result btn_repaire btn_recheck
+    label_check_result label_dns_result label_dns_cache_result btn_repaire btn_recheck list_check_details
     btn_checknetwork checknetwork_gif text_checknatwork_running text_checknatwork_start
     text_checknatwork_finish text_checknatwork_end text_checknatwork_end2 text_checknatwork_result
     btn_googledns btn_korveldns btn_recoverdns label_change_dns_message

@@ -45,10 +45,9 @@ void CGifUI::SetGifImage(const std::string& file)
 {
     Stop();
     if (file.empty()) return;
-    std::string bytes;
-    if (!UiReadResource(file, bytes) || !UiDecodeGif(bytes, m_gif)) {
+    m_gif = m_pManager ? m_pManager->GetGif(file) : UiLoadGif(file);
+    if (!m_gif) {
         UiTrace("uilib: GIF %s cannot be shown\n", file.c_str());
-        m_gif = UiGifFrames();
         return;
     }
     m_sGifImage = file;
@@ -64,17 +63,17 @@ bool CGifUI::IsPlaying() const
 
 UINT CGifUI::GetFrameDelay(int frame) const
 {
-    return frame >= 0 && frame < GetFrameCount() ? m_gif.delaysMs[static_cast<size_t>(frame)] : 0;
+    return frame >= 0 && frame < GetFrameCount() ? m_gif->delaysMs[static_cast<size_t>(frame)] : 0;
 }
 
 void CGifUI::DoInit()
 {
-    if (!m_gif.frames.empty() && !IsPlaying()) StartTimer();
+    if (m_gif && !IsPlaying()) StartTimer();
 }
 
 void CGifUI::StartTimer()
 {
-    if (!m_bAutoPlay || m_gif.frames.size() < 2 || !m_pManager || !m_pManager->GetPaintWindow()) return;
+    if (!m_bAutoPlay || !m_gif || m_gif->frames.size() < 2 || !m_pManager || !m_pManager->GetPaintWindow()) return;
     m_pManager->KillTimer(this, kFrameTimer);
     m_pManager->SetTimer(this, kFrameTimer, GetFrameDelay(m_iFrame));
 }
@@ -82,7 +81,7 @@ void CGifUI::StartTimer()
 void CGifUI::Stop()
 {
     if (m_pManager) m_pManager->KillTimer(this, kFrameTimer);
-    m_gif = UiGifFrames();
+    m_gif.reset();
     m_sGifImage.clear();
     m_iFrame = 0;
     Invalidate();
@@ -91,7 +90,7 @@ void CGifUI::Stop()
 void CGifUI::DoEvent(TEventUI& event)
 {
     if (event.Type == UIEVENT_TIMER && event.wParam == kFrameTimer) {
-        if (m_gif.frames.empty()) return;
+        if (!m_gif) return;
         m_iFrame = (m_iFrame + 1) % GetFrameCount();
         StartTimer();   // the next frame has its own delay
         Invalidate();
@@ -102,7 +101,7 @@ void CGifUI::DoEvent(TEventUI& event)
 
 void CGifUI::PaintStatusImage(HDC hDC)
 {
-    if (m_gif.frames.empty()) return;
+    if (!m_gif) return;
     UiImageSpec whole;
-    UiDrawImage(hDC, m_gif.frames[static_cast<size_t>(m_iFrame)].get(), m_rcItem, whole);
+    UiDrawImage(hDC, m_gif->frames[static_cast<size_t>(m_iFrame)].get(), m_rcItem, whole);
 }

@@ -2,6 +2,7 @@
 // CGifUI: an animated picture over the control's background image. Each frame
 // stays for its own delay; SetGifImage("") stops the animation and removes it.
 #include "ui_control.h"
+#include <memory>
 #include "ui_render.h"
 
 class CGifUI : public CControlUI {
@@ -17,7 +18,7 @@ public:
     void SetGifImage(const std::string& file);
     const std::string& GetGifImage() const { return m_sGifImage; }
     bool IsPlaying() const;
-    int GetFrameCount() const { return static_cast<int>(m_gif.frames.size()); }
+    int GetFrameCount() const { return m_gif ? static_cast<int>(m_gif->frames.size()) : 0; }
     int GetCurrentFrame() const { return m_iFrame; }
     UINT GetFrameDelay(int frame) const;
 
@@ -29,7 +30,7 @@ private:
     void Stop();
 
     std::string m_sGifImage;
-    UiGifFrames m_gif;
+    std::shared_ptr<const UiGifFrames> m_gif;   // decoded once per window (the paint manager keeps it)
     int m_iFrame = 0;
     bool m_bAutoPlay = true;
 };

@@ -1,5 +1,7 @@
 #include "ui_paint_manager.h"
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <gdiplus.h>
 #include <windowsx.h>
 #include "ui_control.h"
@@ -298,6 +300,13 @@ HFONT CPaintManagerUI::GetFont(int index)
     return m_hDefaultFont;
 }
 
+std::shared_ptr<const UiGifFrames> CPaintManagerUI::GetGif(const std::string& file)
+{
+    auto it = m_mGifs.find(file);
+    if (it != m_mGifs.end()) return it->second;
+    return m_mGifs[file] = UiLoadGif(file);
+}
+
 Gdiplus::Bitmap* CPaintManagerUI::GetImage(const std::string& file)
 {
     if (file.empty()) return nullptr;
@@ -319,6 +328,7 @@ Gdiplus::Bitmap* CPaintManagerUI::GetImage(const std::string& file)
 
 bool CPaintManagerUI::SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse)
 {
+    UiCheckOwnerThread(m_hWndPaint);
     if (!m_hWndPaint || !pControl) return false;
     for (TimerInfo& t : m_aTimers) {
         if (t.control == pControl && t.id == nTimerID) return ::SetTimer(m_hWndPaint, t.nativeId, uElapse, nullptr) != 0;
@@ -391,12 +401,14 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl)
 
 void CPaintManagerUI::NeedUpdate()
 {
+    UiCheckOwnerThread(m_hWndPaint);
     m_bUpdateNeeded = true;
     Invalidate();
 }
 
 void CPaintManagerUI::Invalidate()
 {
+    UiCheckOwnerThread(m_hWndPaint);
     if (m_hWndPaint) InvalidateRect(m_hWndPaint, nullptr, FALSE);
 }
 
@@ -596,3 +608,16 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         return false;
     }
 }
+
+namespace {
+std::atomic<long> g_wrongThreadCalls{0};
+}
+
+void UiCheckOwnerThread(HWND window)
+{
+    if (!window || GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) return;
+    if (g_wrongThreadCalls++ == 0) UiTrace("uilib: a control of window %p changed off its thread\n", (void*)window);
+    assert(!"control changed off its window's thread");
+}
+
+long UiWrongThreadCalls() { return g_wrongThreadCalls; }

@@ -73,6 +73,9 @@ public:
 
     // Images by reference name, loaded once per window; nullptr when missing.
     Gdiplus::Bitmap* GetImage(const std::string& file);
+    // Animated GIFs by file name, decoded once per window (decoding takes tens
+    // of ms); nullptr when missing or undecodable (also remembered).
+    std::shared_ptr<const UiGifFrames> GetGif(const std::string& file);
 
     // Control timers: each tick reaches the control as UIEVENT_TIMER with its id.
     bool SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse);
@@ -138,6 +141,12 @@ private:
     std::vector<FontInfo> m_aFonts;
     HFONT m_hDefaultFont = nullptr;
     std::map<std::string, std::unique_ptr<Gdiplus::Bitmap>> m_mImages;
+    std::map<std::string, std::shared_ptr<const UiGifFrames>> m_mGifs;
     std::vector<TimerInfo> m_aTimers;
     UINT_PTR m_nextTimerId = 0x00F00000;
 };
+
+// Every control setter ends here: a control may change only on its window's
+// thread. Debug builds assert; every build counts the offences (tests read it).
+void UiCheckOwnerThread(HWND window);
+long UiWrongThreadCalls();

@@ -2,6 +2,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 #include <mutex>
+#include "ui_resources.h"
 
 using namespace Gdiplus;
 
@@ -241,4 +242,12 @@ void UiDrawText(HDC hdc, const RECT& rc, const std::string& text, DWORD argb, HF
         DrawTextA(hdc, text.c_str(), static_cast<int>(text.size()), &r, (dtStyle | DT_NOPREFIX) & ~(DT_VCENTER | DT_BOTTOM));
     }
     RestoreDC(hdc, saved);
+}
+
+std::shared_ptr<const UiGifFrames> UiLoadGif(const std::string& file)
+{
+    std::string bytes;
+    auto gif = std::make_shared<UiGifFrames>();
+    if (file.empty() || !UiReadResource(file, bytes) || !UiDecodeGif(bytes, *gif)) return nullptr;
+    return gif;
 }

@@ -21,6 +21,8 @@ struct UiGifFrames {
     std::vector<UINT> delaysMs;
 };
 bool UiDecodeGif(const std::string& bytes, UiGifFrames& gif);
+// A GIF of the skin, read and decoded; nullptr when it is missing or does not decode.
+std::shared_ptr<const UiGifFrames> UiLoadGif(const std::string& file);
 
 // The rectangle of the image that a spec's source selects, clipped to the image;
 // empty when it lies outside.

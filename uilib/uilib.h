@@ -19,3 +19,4 @@
 #include "ui_paint_manager.h"
 #include "ui_dialog_builder.h"
 #include "ui_window.h"
+#include "ui_task.h"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The longest UI-thread stall of the main window while its check and link
+# check run with the real workers, against a bare Win32 window in the same
+# run, in the provider's world (net_world.sh, a healthy customer domain).
+# Goal: at most 16 ms. Not part of ./nimbex test.
+#   bench/window/run.sh [ROUNDS]     (needs root, ./nimbex build first)
+set -u
+rounds=${1:-3}
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${NIMBEX_BUILD_DIR:-$root/build}/win64"
+dist="${NIMBEX_DIST_DIR:-$root/dist}/win64"
+bench="$build/bench/ui_stall_bench.exe"
+for f in "$dist/nxdiag.exe" "$bench" "$build/tests/world/doubles/netsh.exe" "$dist/skin/skin.zip"; do
+    [ -f "$f" ] || { echo "bench: no $f; run ./nimbex build" >&2; exit 1; }
+done
+source <(sed -n '/^start_xvfb()/,/^}/p' "$root/nimbex")
+[ -n "${DISPLAY:-}" ] || { start_xvfb; trap 'kill "$XVFB_PID" 2>/dev/null' EXIT; }
+bash "$root/tests/world/net_world.sh" --run "$build/tests/world/doubles" "$dist/nxdiag.exe" -- \
+    bash -c 'cp "$1" "$NXW_RUN_DIR/" && cp -r "$2" "$NXW_RUN_DIR/" &&
+             /usr/lib/wine/wine64 "$NXW_RUN_DIR/ui_stall_bench.exe" healthy.kvdns.net "$3"' \
+    ui_stall_bench "$bench" "$dist/skin" "$rounds"

@@ -1,0 +1,38 @@
+#include "fake_workers.h"
+
+FakeWorkers g_fakeWorkers;
+
+namespace {
+
+void CheckAll(ICheckAllView& view, const CIcmpEcho&, const std::string& domain) {
+    if (g_fakeWorkers.checkAll) g_fakeWorkers.checkAll(view, domain);
+}
+void LinkCheck(ILinkCheckView& view, const CIcmpEcho&, const std::string& domain) {
+    if (g_fakeWorkers.linkCheck) g_fakeWorkers.linkCheck(view, domain);
+}
+void Login(ILoginView& view) {
+    if (g_fakeWorkers.login) g_fakeWorkers.login(view);
+}
+DnsChangeOutcome ProviderDns() {
+    return g_fakeWorkers.providerDns ? g_fakeWorkers.providerDns() : DnsChangeOutcome::Switched;
+}
+DnsChangeOutcome PublicDns(const std::string& server) {
+    return g_fakeWorkers.publicDns ? g_fakeWorkers.publicDns(server) : DnsChangeOutcome::Switched;
+}
+DnsChangeOutcome RestoreDns(const std::string& first, const std::string& second) {
+    return g_fakeWorkers.restoreDns ? g_fakeWorkers.restoreDns(first, second) : DnsChangeOutcome::Switched;
+}
+// No name leaves the test: every provider server resolves to one loopback address.
+int ResolveName(const char*, AddressList& list, bool clear) {
+    if (clear) list.clear();
+    list.push_back("127.0.0.1");
+    return 1;
+}
+void StopTunnel(DWORD waitMs) {
+    if (g_fakeWorkers.stopTunnel) g_fakeWorkers.stopTunnel(waitMs);
+}
+
+}  // namespace
+
+const MainWindowWorkers g_mainWindowWorkers = {&CheckAll, &LinkCheck, &Login,      &ProviderDns,
+                                               &PublicDns, &RestoreDns, &StopTunnel, nullptr, &ResolveName};

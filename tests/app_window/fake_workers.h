@@ -1,0 +1,20 @@
+#pragma once
+// The main window's worker bodies in the window tests: each runs what the
+// test put in its slot (on the worker's thread), or returns at once.
+#include <functional>
+#include <string>
+
+#include "main_window.h"
+
+struct FakeWorkers {
+    std::function<void(ICheckAllView&, const std::string& domain)> checkAll;
+    std::function<void(ILinkCheckView&, const std::string& domain)> linkCheck;
+    std::function<void(ILoginView&)> login;
+    std::function<DnsChangeOutcome()> providerDns;
+    std::function<DnsChangeOutcome(const std::string&)> publicDns;
+    std::function<DnsChangeOutcome(const std::string&, const std::string&)> restoreDns;
+    std::function<void(DWORD)> stopTunnel;
+};
+
+// Cleared by each window test's set-up.
+extern FakeWorkers g_fakeWorkers;

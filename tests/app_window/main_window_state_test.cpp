@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "main_window_state.h"
+
+namespace {
+
+ControlState StateOf(const MainWindowState& s, const std::string& name) {
+    for (const ControlState& c : ControlStatesFor(s))
+        if (name == c.name) return c;
+    ADD_FAILURE() << name << " is not governed";
+    return {"", false, false};
+}
+
+struct StateCase {
+    const char* what;
+    std::function<void(MainWindowState&)> set;
+    const char* control;
+    bool enabled;
+    bool visible;
+};
+
+const StateCase kCases[] = {
+    {"idle login page", [](MainWindowState&) {}, "btn_login", true, true},
+    {"login runs", [](MainWindowState& s) { s.loginRunning = true; }, "btn_login", false, true},
+    {"relogin keeps the check off", [](MainWindowState& s) { s.reloginRunning = true; }, "btn_checkall", false, true},
+    {"login page hides the logo", [](MainWindowState&) {}, "control_logo", true, false},
+    {"main layout shows minimise", [](MainWindowState& s) { s.mainLayout = true; }, "btn_mini", true, true},
+    {"OEM hides renew", [](MainWindowState& s) { s.oemVendor = true; }, "renew", true, false},
+    {"OEM disables remote assistance", [](MainWindowState& s) { s.oemVendor = true; }, "btn_tandrix", false, true},
+    {"a check runs: no second check", [](MainWindowState& s) { s.checkRunning = true; }, "btn_checkall", false, true},
+    {"a check runs: no link check", [](MainWindowState& s) { s.checkRunning = true; }, "btn_checknetwork", false, true},
+    {"a link check runs: no check", [](MainWindowState& s) { s.linkCheckRunning = true; }, "btn_checkall", false, true},
+    {"a link check runs: no recheck", [](MainWindowState& s) { s.linkCheckRunning = s.recheckShown = true; },
+     "btn_recheck", false, true},
+    {"failed stage shows repair", [](MainWindowState& s) { s.repairShown = true; }, "btn_repaire", true, true},
+    {"repairing disables repair", [](MainWindowState& s) { s.repairShown = s.repairing = true; }, "btn_repaire",
+     false, true},
+    {"a DNS worker disables repair", [](MainWindowState& s) { s.repairShown = s.dnsRunning = true; }, "btn_repaire",
+     false, true},
+    {"a DNS worker disables the public button", [](MainWindowState& s) { s.dnsRunning = true; }, "btn_googledns",
+     false, true},
+    {"a DNS worker disables the provider button", [](MainWindowState& s) { s.dnsRunning = true; }, "btn_korveldns",
+     false, true},
+    {"a DNS worker disables restore", [](MainWindowState& s) { s.dnsRunning = true; }, "btn_recoverdns", false, true},
+    {"checking shows the checking line", [](MainWindowState&) {}, "text_check_message", true, true},
+    {"passed shows the passed line", [](MainWindowState& s) { s.checkSummary = CheckSummary::Passed; },
+     "text_check_message2", true, true},
+    {"passed hides the failed line", [](MainWindowState& s) { s.checkSummary = CheckSummary::Passed; },
+     "text_check_message3", true, false},
+    {"failed shows the failed line", [](MainWindowState& s) { s.checkSummary = CheckSummary::Failed; },
+     "text_check_message3", true, true},
+    {"link ready shows start", [](MainWindowState&) {}, "btn_checknetwork", true, true},
+    {"link running hides start", [](MainWindowState& s) { s.linkPhase = LinkCheckPhase::Running; },
+     "btn_checknetwork", true, false},
+    {"link running shows its line", [](MainWindowState& s) { s.linkPhase = LinkCheckPhase::Running; },
+     "text_checknatwork_running", true, true},
+    {"link finished shows the transcript", [](MainWindowState& s) { s.linkPhase = LinkCheckPhase::Finished; },
+     "text_checknatwork_end2", true, true},
+    {"link finished hides the intro", [](MainWindowState& s) { s.linkPhase = LinkCheckPhase::Finished; },
+     "text_checknatwork_start", true, false},
+    {"after login the upgrade button hides", [](MainWindowState& s) { s.upgradeShown = false; }, "btn_uptovip", true,
+     false},
+};
+
+TEST(MainWindowStateTest, ControlStatesFollowTheRecord) {
+    for (const StateCase& c : kCases) {
+        MainWindowState s;
+        c.set(s);
+        ControlState got = StateOf(s, c.control);
+        EXPECT_EQ(got.enabled, c.enabled) << c.what;
+        EXPECT_EQ(got.visible, c.visible) << c.what;
+    }
+}
+
+TEST(MainWindowStateTest, EveryControlAppearsOnce) {
+    auto states = ControlStatesFor(MainWindowState());
+    for (size_t i = 0; i < states.size(); ++i)
+        for (size_t j = i + 1; j < states.size(); ++j) EXPECT_STRNE(states[i].name, states[j].name);
+}
+
+TEST(MainWindowStateTest, FirstStartBackupNeedsAnActiveAdapter) {
+    struct Case {
+        bool active, automatic;
+        const char *first, *second;
+        bool write, writeSecond;
+        const char *savedFirst, *savedSecond;
+    } cases[] = {
+        // An offline start at log-on saved "DHCP" or nothing for good: now it saves nothing.
+        {false, false, "", "", false, false, "", ""},
+        {false, true, "", "", false, false, "", ""},
+        {true, true, "", "", true, false, "DHCP", ""},
+        {true, false, "10.0.0.1", "10.0.0.2", true, true, "10.0.0.1", "10.0.0.2"},
+        {true, false, "10.0.0.1", "", true, true, "10.0.0.1", ""},
+        {true, false, "", "", false, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        DnsBackup plan = PlanDnsBackup(c.active, c.automatic, c.first, c.second);
+        EXPECT_EQ(plan.write, c.write) << c.active << c.automatic << c.first;
+        EXPECT_EQ(plan.writeSecond, c.writeSecond) << c.first;
+        if (plan.write) {
+            EXPECT_EQ(plan.first, c.savedFirst);
+            EXPECT_EQ(plan.second, c.savedSecond);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "crash_handler.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(CrashRestart, QuotedPathAndNeverFromACrashReportStart) {
+    // The restart once held the path unquoted: under "C:\Program Files\..." the
+    // platform may start C:\Program.exe instead.
+    struct Case { const char* exe; const char* own; const char* restart; };
+    const Case cases[] = {
+        {"C:\\Program Files\\Nimbex\\Nimbex.exe", "\"C:\\Program Files\\Nimbex\\Nimbex.exe\"",
+         "\"C:\\Program Files\\Nimbex\\Nimbex.exe\" -CrashReport"},
+        {"C:\\Nimbex\\Nimbex.exe", "C:\\Nimbex\\Nimbex.exe -autorun", "\"C:\\Nimbex\\Nimbex.exe\" -CrashReport"},
+        // A restarted copy that crashes again (it runs normally without the
+        // crash-report library) must not restart without end.
+        {"C:\\Nimbex\\Nimbex.exe", "\"C:\\Nimbex\\Nimbex.exe\" -CrashReport", nullptr},
+        {"C:\\Nimbex\\Nimbex.exe", "Nimbex.exe -CrashReport -autorun", nullptr},
+    };
+    for (const Case& c : cases) {
+        char line[600] = "untouched";
+        bool restart = ComposeRestartCommandLine(c.exe, c.own, line, sizeof(line));
+        EXPECT_EQ(restart, c.restart != nullptr) << c.own;
+        if (c.restart) {
+            EXPECT_STREQ(line, c.restart) << c.own;
+        }
+    }
+    char small[24];
+    EXPECT_FALSE(ComposeRestartCommandLine("C:\\Nimbex\\Nimbex.exe", "", small, sizeof(small)));
+}
+
+struct GateRun {
+    CrashReportGate gate;
+    volatile LONG waiterDone = 0;
+    CrashReportGate::Entry waiterEntry = CrashReportGate::kWrite;
+};
+
+DWORD WINAPI CrashMeanwhile(void* param) {
+    auto* run = static_cast<GateRun*>(param);
+    run->waiterEntry = run->gate.Enter();
+    InterlockedExchange(&run->waiterDone, 1);
+    return 0;
+}
+
+TEST(CrashReportGate, OneWriterOthersWaitAndACrashInsideReturnsAtOnce) {
+    // The one-shot flag was once tested and cleared apart, and a second
+    // crashing thread returned at once, so the platform ended the process in
+    // the middle of the first report.
+    static GateRun run;
+    ASSERT_TRUE(run.gate.Prepare());
+    ASSERT_EQ(run.gate.Enter(), CrashReportGate::kWrite);
+    HANDLE other = CreateThread(nullptr, 0, &CrashMeanwhile, &run, 0, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(WaitForSingleObject(other, 300), (DWORD)WAIT_TIMEOUT) << "the other thread waits for the report";
+    EXPECT_EQ(run.waiterDone, 0);
+    EXPECT_EQ(run.gate.Enter(), CrashReportGate::kReentered) << "a crash while writing does not wait for itself";
+    run.gate.Finish();
+    EXPECT_EQ(WaitForSingleObject(other, 30000), (DWORD)WAIT_OBJECT_0);
+    EXPECT_EQ(run.waiterEntry, CrashReportGate::kWaited);
+    CloseHandle(other);
+}
+
+TEST(ModuleVersion, ReadFromTheShippedProgram) {
+    static unsigned char scratch[64 * 1024];
+    ModuleVersion version;
+    ASSERT_TRUE(ReadModuleVersion(DistFile("Nimbex.exe").c_str(), &version, scratch, sizeof(scratch)));
+    EXPECT_STREQ(version.szCompany, "Korvel");
+    EXPECT_STREQ(version.szProduct, "Nimbex");
+    EXPECT_STREQ(version.szDescription, "Nimbex");
+    char fileVersion[32], productVersion[32];
+    const WORD* f = version.fileVersion;
+    const WORD* p = version.productVersion;
+    wsprintfA(fileVersion, "%d.%d.%d.%d", f[0], f[1], f[2], f[3]);
+    wsprintfA(productVersion, "%d.%d.%d.%d", p[0], p[1], p[2], p[3]);
+    EXPECT_STREQ(fileVersion, NIMBEX_VERSION_TEXT);
+    EXPECT_STREQ(productVersion, NIMBEX_VERSION_TEXT);
+    EXPECT_FALSE(ReadModuleVersion(DistFile("Language.ini").c_str(), &version, scratch, sizeof(scratch)));
+    EXPECT_STREQ(version.szCompany, "");
+    EXPECT_FALSE(ReadModuleVersion(DistFile("Nimbex.exe").c_str(), &version, scratch, 64))
+        << "a resource larger than the buffer is not read";
+}
+
+}  // namespace
