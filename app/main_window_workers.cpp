@@ -121,6 +121,14 @@ public:
     void SetReloginTimer() override {
         Post([](CKRMainDlg* w) { w->SetReloginTimer(); });
     }
+    bool IsNatFlagSet() override {
+        bool set = false;
+        Send([&set](CKRMainDlg* w) { set = w->IsNatFlagSet(); });
+        return set;
+    }
+    void SetNatFlag(int value) override {
+        Send([value](CKRMainDlg* w) { w->SetNatFlag(value); });
+    }
     bool ShouldStop() override { return Gone(); }
 
 private:

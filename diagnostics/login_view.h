@@ -20,6 +20,11 @@ public:
     virtual bool ShowNotice(const std::string& text) = 0;
     // Arms the relogin timer on the window's own thread.
     virtual void SetReloginTimer() = 0;
+    // The NAT flag shared with the provider's client, through the window's
+    // own flag object: true when it reads 1; writing 1 marks a NAT login of
+    // this program, 0 ends it.
+    virtual bool IsNatFlagSet() = 0;
+    virtual void SetNatFlag(int value) = 0;
     // True once the login should end early (its window is going away).
     virtual bool ShouldStop() { return false; }
 };

@@ -1,9 +1,7 @@
 #include "handoff_checks.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "ansi_text.h"
+#include "library_loader.h"
 
 namespace {
 
@@ -20,46 +18,16 @@ void ShowMissingDependencyAndExit() {
 
 MissingDependencyAction g_pfnMissingDependency = &ShowMissingDependencyAndExit;
 
-// Loads a companion library for the duration of one call.
-class CompanionLibrary {
-public:
-    explicit CompanionLibrary(const char* fileName)
-        : m_hModule(LoadLibraryA(CompanionLibraryPath(fileName).c_str())) {}
-    ~CompanionLibrary() { if (m_hModule) FreeLibrary(m_hModule); }
-    template <typename Fn>
-    Fn Find(const char* exportName) const {
-        return m_hModule ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m_hModule, exportName)))
-                         : nullptr;
-    }
-    CompanionLibrary(const CompanionLibrary&) = delete;
-    CompanionLibrary& operator=(const CompanionLibrary&) = delete;
-
-private:
-    HMODULE m_hModule;
-};
-
 bool UpdateLibraryIdentityAccepted() {
-    CompanionLibrary library("AutoUpdate.dll");
+    CLibrary library = CLibrary::FromProgramDir("AutoUpdate.dll");
     auto identity = library.Find<IdentityFn>("GetAuDllIdentity");
     return identity && identity() == kAutoUpdateIdentity;
 }
 
 }  // namespace
 
-std::string CompanionLibraryPath(const char* fileName) {
-    char path[1024] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path) - 1);
-    if (length >= sizeof(path) - 1) length = 0;
-    path[length] = '\0';
-    char* slash = strrchr(path, '\\');
-    if (slash) *slash = '\0';
-    size_t used = strlen(path);
-    snprintf(path + used, sizeof(path) - used, "\\%s", fileName);
-    return path;
-}
-
 bool CheckCrashReportMode(const char* cmdLine) {
-    CompanionLibrary library("CrashReport.dll");
+    CLibrary library = CLibrary::FromProgramDir("CrashReport.dll");
     auto shouldReport = library.Find<ShouldReportFn>("bShouldReportCrashAndQuit");
     return shouldReport && shouldReport(cmdLine ? cmdLine : "") != 0;
 }
@@ -69,7 +37,7 @@ int HandOffToUpdater(const char* appName, const char* keyPath) {
         g_pfnMissingDependency();
         return 0;
     }
-    CompanionLibrary library("AutoUpdate.dll");
+    CLibrary library = CLibrary::FromProgramDir("AutoUpdate.dll");
     auto doAutoUpdate = library.Find<DoAutoUpdateFn>("DoAutoUpdate");
     if (!doAutoUpdate) {
         g_pfnMissingDependency();
@@ -79,7 +47,7 @@ int HandOffToUpdater(const char* appName, const char* keyPath) {
 }
 
 void RunUpdateApplet() {
-    CompanionLibrary library("AutoUpdate.dll");
+    CLibrary library = CLibrary::FromProgramDir("AutoUpdate.dll");
     if (auto runApplet = library.Find<RunAppletFn>("RunAuApplet")) runApplet();
 }
 

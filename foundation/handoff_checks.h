@@ -11,8 +11,6 @@
 //                    void  RunAuApplet(void)
 #include <windows.h>
 
-#include <string>
-
 // The identity an acceptable update library answers with.
 constexpr DWORD kAutoUpdateIdentity = 0x4E584155;  // "NXAU"
 
@@ -27,10 +25,6 @@ int HandOffToUpdater(const char* appName, const char* keyPath);
 
 // Runs the update library's applet when it has one; nothing otherwise.
 void RunUpdateApplet();
-
-// The library's path: the executable's folder and the file name, kept within
-// 1023 characters.
-std::string CompanionLibraryPath(const char* fileName);
 
 // Seam for tests: what happens when the update library is unusable.
 using MissingDependencyAction = void (*)();

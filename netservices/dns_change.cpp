@@ -9,6 +9,7 @@
 #include "diag_log.h"
 #include "dns_config.h"
 #include "fixed_wait.h"
+#include "library_loader.h"
 
 namespace {
 
@@ -112,14 +113,10 @@ DnsChangeResult RestoreDnsServers(const char* first, const char* second) {
 void RestoreDns(const char* first, const char* second) { RestoreDnsServers(first, second); }
 
 bool FlushResolverCacheThrough(const char* library) {
-    HMODULE module = LoadLibraryA(library);
-    if (!module) return false;
     using FlushFunction = BOOL(WINAPI*)();
-    auto flush = reinterpret_cast<FlushFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module, "DnsFlushResolverCache")));
-    bool flushed = flush ? flush() != FALSE : false;
-    FreeLibrary(module);
-    return flushed;
+    CLibrary module = CLibrary::FromSystemDir(library);
+    auto flush = module.Find<FlushFunction>("DnsFlushResolverCache");
+    return flush ? flush() != FALSE : false;
 }
 
 bool FlushDnsCache() {

@@ -44,5 +44,5 @@ bool PlanDnsSwitch(const char* currentFirst, const char* newFirst, std::string& 
 constexpr const char* kFallbackSecondDns = "114.114.114.114";
 constexpr const char* kDhcpWord = "DHCP";
 
-// FlushDnsCache through a named library (tests use one that lacks the function).
+// FlushDnsCache through a named system library (tests use one that lacks the function).
 bool FlushResolverCacheThrough(const char* library);

@@ -38,14 +38,11 @@ bool ResolvePingTarget(const char* host, ULONG& address) {
 }
 
 CIcmpEcho::CIcmpEcho() {
-    m_hModule = LoadLibraryA("ICMP.DLL");
-    if (!m_hModule) return;
-    m_pfnCreateFile = reinterpret_cast<CreateFunction>(
-        reinterpret_cast<void*>(GetProcAddress(m_hModule, "IcmpCreateFile")));
-    m_pfnCloseHandle = reinterpret_cast<CloseFunction>(
-        reinterpret_cast<void*>(GetProcAddress(m_hModule, "IcmpCloseHandle")));
-    m_pfnSendEcho = reinterpret_cast<SendFunction>(
-        reinterpret_cast<void*>(GetProcAddress(m_hModule, "IcmpSendEcho")));
+    m_cLibrary = CLibrary::FromSystemDir("ICMP.DLL");
+    if (!m_cLibrary.IsLoaded()) return;
+    m_pfnCreateFile = m_cLibrary.Find<CreateFunction>("IcmpCreateFile");
+    m_pfnCloseHandle = m_cLibrary.Find<CloseFunction>("IcmpCloseHandle");
+    m_pfnSendEcho = m_cLibrary.Find<SendFunction>("IcmpSendEcho");
     if (!m_pfnCreateFile || !m_pfnCloseHandle || !m_pfnSendEcho) {
         Unbind();
         return;
@@ -66,8 +63,7 @@ CIcmpEcho::~CIcmpEcho() {
 void CIcmpEcho::Unbind() {
     if (m_bWinsockStarted) WSACleanup();
     m_bWinsockStarted = false;
-    if (m_hModule) FreeLibrary(m_hModule);
-    m_hModule = nullptr;
+    m_cLibrary.Free();
     m_pfnCreateFile = nullptr;
     m_pfnCloseHandle = nullptr;
     m_pfnSendEcho = nullptr;

@@ -5,6 +5,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include "library_loader.h"
+
 class CIcmpEcho {
 public:
     CIcmpEcho();   // an unusable object (library or Winsock 1.1 missing) stays quiet
@@ -31,7 +33,7 @@ private:
 
     void Unbind();
 
-    HMODULE m_hModule = nullptr;
+    CLibrary m_cLibrary;
     CreateFunction m_pfnCreateFile = nullptr;
     CloseFunction m_pfnCloseHandle = nullptr;
     SendFunction m_pfnSendEcho = nullptr;

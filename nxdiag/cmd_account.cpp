@@ -5,26 +5,12 @@
 #include "account_query.h"
 #include "account_state.h"
 #include "cmd_account.h"
-#include "host_list.h"
+#include "login_worker.h"
 #include "nxdiag_commands.h"
-#include "provider_endpoints.h"
 
 const char kAccountUsage[] = "DOMAIN [SERVER...]  (no SERVER: the provider's DDNS servers)";
 
-namespace {
-
-// The addresses of the provider's DDNS servers, as the window collects them.
-std::vector<std::string> ProviderServerAddresses() {
-    std::vector<std::string> servers;
-    for (const char* name : ProviderDdnsServerNames) {
-        AddressList list;
-        ResolveDomainCached(name, list, true);
-        servers.insert(servers.end(), list.begin(), list.end());
-    }
-    return servers;
-}
-
-const char* ResultMeaning(int result) {
+const char* AccountResultMeaning(int result) {
     switch (result) {
     case 0: return "free account";
     case 1: return "paid account";
@@ -33,17 +19,15 @@ const char* ResultMeaning(int result) {
     }
 }
 
-}  // namespace
-
 int RunAccount(int argc, char** argv) {
     if (argc < 2) return PrintUsage({"account", kAccountUsage, RunAccount});
     g_vecProviderServers.assign(argv + 2, argv + argc);
-    if (g_vecProviderServers.empty()) g_vecProviderServers = ProviderServerAddresses();
+    if (g_vecProviderServers.empty()) FillProviderServers();
 
     std::string natDomain;
     int result = QueryUserRank(argv[1], natDomain);
     PrintText("servers: %d\n", (int)g_vecProviderServers.size());
-    PrintText("result: %d (%s)\n", result, ResultMeaning(result));
+    PrintText("result: %d (%s)\n", result, AccountResultMeaning(result));
     PrintText("rank: %d\n", g_nUserRank);
     PrintText("service: %s -- %s\n", g_szServiceStart, g_szServiceEnd);
     PrintText("nat domain: %s\n", natDomain.c_str());

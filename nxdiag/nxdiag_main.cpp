@@ -7,6 +7,7 @@
 
 #include "cmd_account.h"
 #include "cmd_diagnostics.h"
+#include "cmd_login.h"
 #include "cmd_network.h"
 #include "nxdiag_commands.h"
 
@@ -14,6 +15,8 @@
 static const NxdiagCommand kCommands[] = {
     {"version", "", [](int, char**) { printf("nxdiag 1.0\n"); return 0; }},
     {"account", kAccountUsage, RunAccount},
+    {"login", kLoginUsage, RunLogin},
+    {"machine-id", "", RunMachineId},
     {"dns-config", "", RunDnsConfig},
     {"query", kQueryUsage, RunQuery},
     {"nslookup", kNsLookupUsage, RunNsLookup},

@@ -1,52 +1,55 @@
-# ./nimbex run [ARGS]: Nimbex under Wine on the current display, or on a
-# virtual one when there is none, beside the simulated provider world; saves a
-# screenshot of its window to out/nimbex.png. Sourced by ./nimbex after the build.
+# ./nimbex run [--tour]: Nimbex under Wine in a namespace world that plays the
+# provider and the internet (tests/world/net_world.sh: the machine's and the
+# provider's DNS servers, the DDNS servers with the account service on port
+# 5353, the web host, the probe sites, a customer domain for each rank).
+#   ./nimbex run          logs in with the demo domain and leaves the window to
+#                         you on the current display (or a virtual one); Ctrl+C
+#                         stops Nimbex, the world and the display
+#   ./nimbex run --tour   walks the main flows by itself, one screenshot per step
+#                         in out/tour/; exits non-zero when a step fails
+# Sourced by ./nimbex after the build. Needs root (network namespaces).
 
-start_demo_world() {
-    local sim="$ROOT/tests/world/account_sim.py"
-    [ -f "$sim" ] || return 0
-    python3 "$sim" 127.0.0.1 >"$BUILD/account_sim.log" 2>&1 &
-    DEMO_SIM_PID=$!
-}
+DEMO_DOMAIN=vip.kvdns.net
 
-stop_demo_world() {
-    [ -n "${DEMO_SIM_PID:-}" ] && kill "$DEMO_SIM_PID" 2>/dev/null || true
-}
-
-wait_for_window() {   # $1 title part, $2 seconds; prints the X window id
-    local id
-    for _ in $(seq $(( $2 * 5 ))); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
+run_in_world() {   # MODE ARG: tests/tour/tour_in_world.sh inside the world
+    local doubles="$BUILD/win64/tests/world/doubles" nxtour="$BUILD/win64/tests/tour/nxtour.exe"
+    [ -f "$nxtour" ] && [ -f "$doubles/netsh.exe" ] ||
+        { echo "nimbex: the test build is missing (nxtour.exe, doubles); run ./nimbex build" >&2; return 1; }
+    bash "$ROOT/tests/world/net_world.sh" --run "$doubles" "$DIST/win64/nxdiag.exe" -- \
+        bash "$ROOT/tests/tour/tour_in_world.sh" "$DIST/win64" "$nxtour" "$@"
 }
 
 run_nimbex() {
-    local virtual="" shot="$ROOT/out/nimbex.png" pid window
-    mkdir -p "$ROOT/out"
-    if [ -z "${DISPLAY:-}" ]; then
-        start_xvfb
-        virtual=1
+    local mode=demo
+    case "${1:-}" in
+        --tour) mode=tour ;;
+        "") ;;
+        *) echo "usage: ./nimbex run [--tour]" >&2; return 2 ;;
+    esac
+    [ "$(id -u)" = 0 ] || { echo "nimbex: the provider's world needs root (network namespaces)" >&2; return 1; }
+    if [ -z "${DISPLAY:-}" ] || [ "$mode" = tour ]; then
+        start_xvfb   # the tour keeps off the user's screen
     fi
-    trap 'stop_demo_world; stop_wine' EXIT
-    prepare_prefix
-    start_demo_world
-    (cd "$DIST/win64" && wine64 ./Nimbex.exe "$@") &
-    pid=$!
-    if ! window=$(wait_for_window "Nimbex" 60); then
-        echo "nimbex: no Nimbex window appeared (started with: $*)" >&2
-        [ -n "$virtual" ] && return 1
-    else
-        sleep 1   # let the first paint and the GIFs settle
-        import -window "$window" "$shot" && echo "screenshot: out/nimbex.png"
+    trap stop_wine EXIT
+    if [ "$mode" = tour ]; then
+        echo "tour: Nimbex on the virtual display $DISPLAY in the provider's world; screenshots go to out/tour/"
+        run_in_world tour "$ROOT/out/tour"
+        local rc=$?
+        [ $rc -eq 0 ] && echo "tour: every step reached its state; see out/tour/*.png" ||
+            echo "tour: a step failed (above); the screenshots so far are in out/tour/" >&2
+        return $rc
     fi
-    if [ -n "$virtual" ]; then
-        echo "virtual display: Nimbex is stopped now; run with a DISPLAY to use it"
-    else
-        wait "$pid" || true
-    fi
+    cat <<EOT
+Starting: a network namespace world (the machine's and the provider's DNS servers on
+dnsmasq, the account service simulator for the DDNS servers on port 5353, the web
+host, four probe sites, customer domains: healthy, stale, pinned, dead and one per
+rank such as $DEMO_DOMAIN), and Nimbex under Wine in it on display $DISPLAY,
+to log in with $DEMO_DOMAIN. Other domains to try: healthy.kvdns.net, stale.kvdns.net
+(its DNS stage fails and can be repaired), corp.kvdns.com, nobody.kvdns.net (refused).
+Stop: Ctrl+C here (or the tray menu's exit); the namespaces, DNS servers,
+simulator, wineserver and any virtual display go with it.
+EOT
+    run_in_world demo "$DEMO_DOMAIN"
 }
 
 run_nimbex "$@"

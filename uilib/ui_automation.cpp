@@ -18,9 +18,10 @@ bool IsInside(CControlUI* hit, CControlUI* target)
 
 CControlUI* UiFind(CPaintManagerUI& pm, const char* name) { return pm.FindControl(name); }
 
-bool UiClick(CPaintManagerUI& pm, const char* name)
+bool UiClick(CPaintManagerUI& pm, const char* name) { return UiClickControl(pm, pm.FindControl(name)); }
+
+bool UiClickControl(CPaintManagerUI& pm, CControlUI* target)
 {
-    CControlUI* target = pm.FindControl(name);
     HWND hwnd = pm.GetPaintWindow();
     if (!target || !hwnd || !target->IsShown()) return false;
     pm.UpdateLayout();
@@ -57,13 +58,18 @@ bool UiTypeText(CPaintManagerUI& pm, const char* name, const std::string& text)
 
 void UiPressKey(CPaintManagerUI& pm, UINT vk)
 {
+    UiPostKey(pm, vk);
+    UiPumpMessages();
+}
+
+void UiPostKey(CPaintManagerUI& pm, UINT vk)
+{
     HWND hwnd = pm.GetPaintWindow();
     HWND focus = GetFocus();
     HWND target = (focus && (focus == hwnd || IsChild(hwnd, focus))) ? focus : hwnd;
     UINT scan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
     PostMessageA(target, WM_KEYDOWN, vk, static_cast<LPARAM>(1 | (scan << 16)));
     PostMessageA(target, WM_KEYUP, vk, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)));
-    UiPumpMessages();
 }
 
 void UiPumpMessages(DWORD waitMs)

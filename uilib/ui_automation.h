@@ -16,6 +16,8 @@ CControlUI* UiFind(CPaintManagerUI& pm, const char* name);
 // the control is missing, not shown, or covered by another control at that
 // point. A disabled control receives the click and ignores it.
 bool UiClick(CPaintManagerUI& pm, const char* name);
+// The same for a control already found (one of several of the same name).
+bool UiClickControl(CPaintManagerUI& pm, CControlUI* target);
 // Gives the named control the keyboard focus (an edit opens its typing window).
 bool UiFocus(CPaintManagerUI& pm, const char* name);
 // Focuses the named edit and replaces its whole text as typing would (the edit
@@ -24,6 +26,8 @@ bool UiTypeText(CPaintManagerUI& pm, const char* name, const std::string& text);
 // Posts a key press to the window's focused window (its typing window or the
 // window itself) and runs it through the library's message loop.
 void UiPressKey(CPaintManagerUI& pm, UINT vk);
+// Only posts it, for a caller inside the window's own message handling.
+void UiPostKey(CPaintManagerUI& pm, UINT vk);
 // Runs the thread's pending messages through the library's pre-message filters
 // and dispatches them; with waitMs > 0 keeps doing so for that long.
 void UiPumpMessages(DWORD waitMs = 0);

@@ -1,4 +1,5 @@
 #include "window_base.h"
+#include "ui_remote.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ LRESULT WindowHitTest(const RECT& client, POINT pt, const RECT& sizeBox, const R
     return HTCLIENT;
 }
 
-WindowImplBase::WindowImplBase() {}
+WindowImplBase::WindowImplBase() : m_bRemote(UiRemoteEnabled()) {}
 
 WindowImplBase::~WindowImplBase() {}
 
@@ -75,6 +76,9 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     if (slot) lRes = (this->*slot)(uMsg, wParam, lParam, bHandled);
     else bHandled = false;
     if (bHandled) return lRes;
+    if (uMsg == WM_COPYDATA && m_bRemote)
+        return UiRemoteAnswer(m_PaintManager, reinterpret_cast<HWND>(wParam),
+                              *reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     lRes = HandleCustomMessage(uMsg, wParam, lParam, bHandled);
     if (bHandled) return lRes;
     if (m_PaintManager.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;

@@ -65,6 +65,9 @@ protected:
     CPaintManagerUI m_PaintManager;
     bool m_bDeleteOnFinal = false;
     std::string m_strSkinName;
+
+private:
+    bool m_bRemote = false;   // answers the test driver's requests (ui_remote.h)
 };
 
 // The hit-test answer for a client point, as OnNcHitTest gives it: borders

@@ -1,8 +1,24 @@
-// The reference for the start-up benchmark: the smallest Win32 program that
-// opens a window and paints it, measured the same way as Nimbex.
+// The references for the start-up benchmark, measured the same way as Nimbex:
+// the smallest Win32 program that opens a window and paints it, and (built with
+// MIN_WINDOW_TEXT) the same window drawing one line of Chinese text in the
+// skin's font, so that the share of the font set-up is seen apart.
 #include <windows.h>
 
 #include "startup_probe.h"
+
+#ifdef MIN_WINDOW_TEXT
+// "网络检测正常" in code page 936, as the program shows its texts.
+static void PaintChineseLine(HDC dc) {
+    static const char kLine[] = "\xCD\xF8\xC2\xE7\xBC\xEC\xB2\xE2\xD5\xFD\xB3\xA3";
+    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Microsoft YaHei");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, 16, 16, kLine, lstrlenA(kLine));
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+#endif
 
 static LRESULT CALLBACK MinWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -10,6 +26,9 @@ static LRESULT CALLBACK MinWindowProc(HWND hwnd, UINT message, WPARAM wParam, LP
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         FillRect(dc, &ps.rcPaint, (HBRUSH)(COLOR_WINDOW + 1));
+#ifdef MIN_WINDOW_TEXT
+        PaintChineseLine(dc);
+#endif
         EndPaint(hwnd, &ps);
         NoteWindowPainted(hwnd);
         return 0;

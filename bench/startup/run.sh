@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Start-up benchmark: Nimbex against a minimal Win32 window built in the same
-# tree, both under the same Wine prefix and display in one run. Each program
-# measures itself: milliseconds from process creation to its first completed
-# paint, and its peak working set then. Reports medians and Nimbex/minimal ratios.
-# Usage: bench/startup/run.sh [RUNS]    (after ./nimbex build)
+# Start-up benchmark: Nimbex against two references built in the same tree, a
+# minimal Win32 window and the same window drawing one line of Chinese text, all
+# under the same Wine prefix and display in one run, started in turn (one start
+# of each per round) so that a change of the machine's load touches all alike.
+# Each program measures itself: milliseconds from process creation to its first
+# completed paint, and its peak working set then. Reports medians, ratios to
+# each reference, and the load average before and after.
+# Usage: bench/startup/run.sh [ROUNDS]    (after ./nimbex build; default 10)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="${NIMBEX_BUILD_DIR:-$ROOT/build}"
@@ -22,27 +25,32 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 "$WINE" wineboot >/dev/null 2>&1 || true
 
-measure() {   # $1 label, $2 exe: RUNS measured starts after one warm-up start
-    local out="$work/$1.txt" i
-    for i in $(seq 0 "$RUNS"); do
-        NIMBEX_STARTUP_PROBE="$(echo "Z:$out" | tr / '\\')" NIMBEX_STARTUP_PROBE_EXIT=1 \
-            timeout 60 "$WINE" "$2" >/dev/null 2>&1 || true
-        [ "$i" = 0 ] && rm -f "$out"   # the warm-up start fills caches only
-    done
-    [ -s "$out" ] || { echo "no measurement from $1" >&2; exit 1; }
+start_once() {   # $1 label, $2 exe: one measured start
+    NIMBEX_STARTUP_PROBE="$(echo "Z:$work/$1.txt" | tr / '\\')" NIMBEX_STARTUP_PROBE_EXIT=1 \
+        timeout 60 "$WINE" "$2" >/dev/null 2>&1 || true
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
-measure nimbex "$DIST/Nimbex.exe"
-measure minimal "$BUILD/win64/bench/min_window.exe"
+NIMBEX="$DIST/Nimbex.exe" MIN="$BUILD/win64/bench/min_window.exe" TEXT="$BUILD/win64/bench/min_text_window.exe"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+for round in $(seq 0 "$RUNS"); do
+    start_once nimbex "$NIMBEX"; start_once minimal "$MIN"; start_once text "$TEXT"
+    [ "$round" = 0 ] && rm -f "$work"/*.txt   # the warm-up round fills caches only
+done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+for label in nimbex minimal text; do
+    [ -s "$work/$label.txt" ] || { echo "no measurement from $label" >&2; exit 1; }
+done
 
-n_ms=$(cut -d' ' -f1 "$work/nimbex.txt" | median)
-m_ms=$(cut -d' ' -f1 "$work/minimal.txt" | median)
-n_ws=$(cut -d' ' -f2 "$work/nimbex.txt" | median)
-m_ws=$(cut -d' ' -f2 "$work/minimal.txt" | median)
-awk -v runs="$RUNS" -v nm="$n_ms" -v mm="$m_ms" -v nw="$n_ws" -v mw="$m_ws" 'BEGIN {
-    printf "runs per program:          %d (after one warm-up start each)\n", runs
-    printf "entry to first paint (ms): Nimbex %.1f   minimal window %.1f   ratio %.2f\n", nm, mm, nm / mm
-    printf "peak working set (KiB):    Nimbex %.0f   minimal window %.0f   ratio %.2f\n", nw / 1024, mw / 1024, nw / mw
+col() { cut -d' ' -f"$2" "$work/$1.txt" | median; }
+awk -v runs="$RUNS" -v nm="$(col nimbex 1)" -v mm="$(col minimal 1)" -v tm="$(col text 1)" \
+    -v nw="$(col nimbex 2)" -v mw="$(col minimal 2)" -v tw="$(col text 2)" \
+    -v lb="$load_before" -v la="$load_after" -v cpus="$(nproc)" 'BEGIN {
+    printf "rounds:                    %d (one start of each program per round, after a warm-up round)\n", runs
+    printf "load average (1/5/15 min): %s before, %s after, on %d CPUs\n", lb, la, cpus
+    printf "entry to first paint (ms): Nimbex %.1f   minimal window %.1f   Chinese-text window %.1f\n", nm, mm, tm
+    printf "  ratios:                  Nimbex/minimal %.2f   Nimbex/Chinese-text %.2f   Chinese-text/minimal %.2f\n", nm / mm, nm / tm, tm / mm
+    printf "peak working set (KiB):    Nimbex %.0f   minimal window %.0f   Chinese-text window %.0f\n", nw / 1024, mw / 1024, tw / 1024
+    printf "  ratios:                  Nimbex/minimal %.2f   Nimbex/Chinese-text %.2f\n", nw / mw, nw / tw
 }'

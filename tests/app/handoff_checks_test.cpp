@@ -4,6 +4,7 @@
 #include <string>
 
 #include "handoff_checks.h"
+#include "library_loader.h"
 #include "settings.h"
 #include "test_support.h"
 
@@ -31,15 +32,15 @@ protected:
         remove(log.c_str());
     }
     static void Install(const char* dll) {
-        ASSERT_TRUE(CopyFileA(DistFile(dll).c_str(), CompanionLibraryPath(dll).c_str(), FALSE)) << dll;
+        ASSERT_TRUE(CopyFileA(DistFile(dll).c_str(), ProgramDirLibraryPath(dll).c_str(), FALSE)) << dll;
     }
-    static void Remove(const char* dll) { DeleteFileA(CompanionLibraryPath(dll).c_str()); }
+    static void Remove(const char* dll) { DeleteFileA(ProgramDirLibraryPath(dll).c_str()); }
     std::string Calls() const { return ReadFileBytes(log); }
     std::string log;
 };
 
 TEST_F(HandoffTest, LibraryPathIsBesideTheProgram) {
-    EXPECT_EQ(CompanionLibraryPath("AutoUpdate.dll"), GetProgramDir() + "AutoUpdate.dll");
+    EXPECT_EQ(ProgramDirLibraryPath("AutoUpdate.dll"), GetProgramDir() + "AutoUpdate.dll");
 }
 
 TEST_F(HandoffTest, CrashReportModeOnlyForTheReporterRestart) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the shipped files of both builds without running them: the machine
 # type, only system DLLs among the imports, the version resource and
-# the manifest, and undecorated names for every export of the 32-bit DLLs.
+# the manifest, undecorated names for every export of the 32-bit DLLs, and the
+# ordinals by which the program binds the tunnel library.
 # Usage: check_binaries.sh DIST   (DIST holds win32/ and win64/)
 set -u
 dist=$1
@@ -66,6 +67,21 @@ check_exports_undecorated() {   # 32-bit DLLs: a name a loader asks for must car
     done
 }
 
+check_tunnel_ordinals() {   # the program binds DLL_STUN by ordinal: 14 state, 15 stop, 21 start
+    local file="$dist/win32/DLL_STUN.dll"
+    [ -f "$file" ] || { complain "$file is missing"; return; }
+    local dump base want name index
+    dump=$(i686-w64-mingw32-objdump -p "$file")
+    base=$(sed -n 's/.*Ordinal Base[[:space:]]*\([0-9][0-9]*\).*/\1/p' <<<"$dump" | head -1)
+    for want in "14 TunnelState" "15 TunnelStop" "21 TunnelStart"; do
+        name=${want#* }
+        index=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" |
+                sed -n "s/^\s*\[ *\([0-9]*\)\] $name$/\1/p" | head -1)
+        [ -n "$index" ] && [ -n "$base" ] && [ $((index + base)) -eq "${want%% *}" ] ||
+            complain "DLL_STUN.dll: $name is not ordinal ${want%% *}"
+    done
+}
+
 check_exports() {   # $1 file, $2 objdump, then the names the file must export
     local file=$1 objdump=$2
     shift 2
@@ -96,5 +112,6 @@ for f in "$dist"/win32/*.exe "$dist"/win32/*.dll; do
     [ -f "$f" ] && check_exe win32 "$f" pei-i386 i686-w64-mingw32-objdump
 done
 check_exports_undecorated
+check_tunnel_ordinals
 [ $fail = 0 ] && echo "shipped binaries: ok"
 exit $fail

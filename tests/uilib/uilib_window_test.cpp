@@ -5,6 +5,7 @@
 #include "ansi_text.h"
 #include "test_support.h"
 #include "ui_automation.h"
+#include "ui_remote.h"
 #include "uilib_test_window.h"
 
 namespace {
@@ -471,4 +472,84 @@ TEST_F(SkinWindow, ProgressClampsAndFillsInProportion)
     EXPECT_EQ(400, progress->FilledWidth(400));
     progress->SetValue(-3);
     EXPECT_EQ(0, progress->FilledWidth(400));
+}
+
+namespace {
+
+std::string g_remoteReply;
+
+LRESULT CALLBACK RemoteReplyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != WM_COPYDATA) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    g_remoteReply.assign(static_cast<const char*>(data->lpData), data->cbData);
+    return TRUE;
+}
+
+LRESULT SendRemote(HWND target, HWND reply, const std::string& request, ULONG_PTR tag = kUiRemoteTag)
+{
+    g_remoteReply = "(none)";
+    COPYDATASTRUCT data = {tag, static_cast<DWORD>(request.size()), const_cast<char*>(request.data())};
+    return SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(reply), reinterpret_cast<LPARAM>(&data));
+}
+
+}  // namespace
+
+// The remote port answers only in a process started with the variable set.
+TEST_F(SkinWindow, RemotePortAnswersOnlyWhenSwitchedOn)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = RemoteReplyProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "NxRemoteReplyTest";
+    RegisterClassA(&wc);
+    HWND reply = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, reply);
+
+    SetEnvironmentVariableA(kUiRemoteVariable, nullptr);
+    {
+        ScopedWindow off("window.xml");
+        ASSERT_TRUE(off.w.Open());
+        EXPECT_EQ(0, SendRemote(off.w.GetHWND(), reply, "click\tbtn_go"));
+        EXPECT_FALSE(off.HasNote("click:btn_go"));
+        EXPECT_EQ("(none)", g_remoteReply);
+    }
+
+    SetEnvironmentVariableA(kUiRemoteVariable, "1");
+    ScopedWindow on("window.xml");
+    const bool opened = on.w.Open(nullptr, true);   // typing needs a shown window
+    SetEnvironmentVariableA(kUiRemoteVariable, nullptr);
+    ASSERT_TRUE(opened);
+    HWND hwnd = on.w.GetHWND();
+    EXPECT_EQ(1, SendRemote(hwnd, reply, "click\tbtn_go"));
+    EXPECT_TRUE(on.HasNote("click:btn_go"));
+    EXPECT_EQ(1, SendRemote(hwnd, reply, "text\tlabel_title"));
+    EXPECT_EQ("标题", AnsiToUtf8(g_remoteReply));
+    EXPECT_EQ(1, SendRemote(hwnd, reply, "type\tedit_domain\tabc.kvdns.net"));
+    EXPECT_EQ(1, SendRemote(hwnd, reply, "text\tedit_domain"));
+    EXPECT_EQ("abc.kvdns.net", g_remoteReply);
+    EXPECT_EQ(1, SendRemote(hwnd, reply, "cursel\tpages"));
+    EXPECT_EQ("0", g_remoteReply);
+    EXPECT_EQ(1, SendRemote(hwnd, reply, "enabled\tbtn_off"));
+    EXPECT_EQ("0", g_remoteReply);
+
+    // Requests that cannot be done answer 0 and touch nothing.
+    const struct {
+        const char* request;
+        ULONG_PTR tag;
+    } refused[] = {
+        {"click\tbtn_go", 0x1234},         // another program's WM_COPYDATA
+        {"click", kUiRemoteTag},            // no control name
+        {"click\tno_such", kUiRemoteTag},
+        {"text\tno_such", kUiRemoteTag},
+        {"launch\tbtn_go", kUiRemoteTag},   // no such verb
+        {"key\t-\t0", kUiRemoteTag},
+        {"key\t-\t4096", kUiRemoteTag},
+    };
+    for (const auto& r : refused) {
+        on.w.notes.clear();
+        EXPECT_EQ(0, SendRemote(hwnd, reply, r.request, r.tag)) << r.request;
+        EXPECT_TRUE(on.w.notes.empty()) << r.request;
+    }
+    DestroyWindow(reply);
 }

@@ -31,6 +31,11 @@ ACCOUNTS = {
     "natyun.kvdns.net":    ("NAT cloud", 7, "2024-04-01", "2025-03-31", ["natyun.kvdns.org"]),
     # A paid account whose name is one of another account's NAT domains.
     "shared.kvdns.cc":     ("VIP", 1, "2024-05-01", "2025-04-30", []),
+    # The customer domains of the network test world (provider_records.txt).
+    "healthy.kvdns.net":   ("VIP", 1, "2024-07-01", "2026-06-30", []),
+    "stale.kvdns.net":     ("free", 0, "", "", []),
+    "pinned.kvdns.net":    ("personal", 3, "2024-10-01", "2025-09-30", []),
+    "dead.kvdns.net":      ("enterprise", 2, "2024-01-15", "2026-01-14", []),
 }
 
 REPLY_SIGNATURE_REFUSED = "Result:03;0;;"   # with status 403

@@ -11,7 +11,8 @@
 # the recording doubles of netsh.exe and ipconfig.exe run from one folder.
 # The provider's world rides on it: the machine's servers and the provider's
 # DNS service answer the names of provider_records.txt, the probe sites and
-# customer servers answer pings beyond the gateway.
+# customer servers answer pings beyond the gateway, where the account service
+# simulator serves the DDNS servers' names on port 5353.
 # With a test program it runs the program once per phase with a test filter:
 #   MainWorld*          the active adapter by the gateway, lookups, changes,
 #                       ping, the healthy provider world
@@ -52,6 +53,7 @@ teardown() {
     rm -rf "/etc/netns/$ns" "$work"
 }
 trap teardown EXIT
+trap 'exit 130' INT TERM   # Ctrl+C of a demo still tears the world down
 fail() { echo "net_world: $*" >&2; exit 1; }
 in_ns() { ip netns exec "$ns" "$@"; }
 
@@ -62,11 +64,14 @@ export NXW_LOCAL1=127.0.0.53 NXW_LOCAL2=127.0.0.54 NXW_SILENT=127.0.0.55
 export NXW_PROVIDER1=127.0.0.56 NXW_PROVIDER2=127.0.0.57 NXW_SERVFAIL=127.0.0.58
 export NXW_CLOSED=127.0.0.59
 # The provider's world (provider_records.txt): its DNS service, the probe
-# sites (10.71.0.0/24, removable), the web host and customer servers (10.70/16).
+# sites (10.71.0.0/24, removable), the web host and customer servers (10.70/16),
+# the DDNS servers with the account service.
 export NXW_PDNS1=127.0.0.60 NXW_PDNS2=127.0.0.61
 export NXW_SITE1=10.71.0.1 NXW_SITE2=10.71.0.2 NXW_SITE3=10.71.0.3 NXW_SITE4=10.71.0.4
 export NXW_WEB=10.70.2.1 NXW_HEALTHY=10.70.1.1 NXW_STALE_OLD=10.70.1.2 NXW_STALE_NEW=10.70.1.3
 export NXW_PINNED=10.70.1.4 NXW_PINNED_HOSTS=10.70.1.5
+# The provider's DDNS servers: the account service simulator on port 5353.
+export NXW_DDNS=10.70.3.1
 records=$here/provider_records.txt
 
 records_for() {   # WHERE [NAME-TO-LEAVE-OUT]: "address name" lines of the records file
@@ -164,6 +169,15 @@ start_dns_servers() {
     for _ in $(seq 50); do grep -q ready "$work/stub-silent.log" && break; sleep 0.1; done
 }
 
+start_account_service() {   # beyond the gateway, where the DDNS servers' names lead
+    ip netns exec "$peer" python3 "$here/account_sim.py" "$NXW_DDNS" --ready-file "$work/sim.ready" \
+        > "$work/account_sim.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -f "$work/sim.ready" ] && return 0; sleep 0.05; done
+    cat "$work/account_sim.log" >&2
+    fail "the account service simulator did not start"
+}
+
 prepare_run_folder() {
     mkdir -p "$run"
     cp ${test_exe:+"$test_exe"} "$nxdiag" "$doubles/netsh.exe" "$doubles/ipconfig.exe" "$run/" || fail "missing files"
@@ -229,6 +243,7 @@ forget_provider_service() {
 
 build_topology
 start_dns_servers
+start_account_service
 prepare_run_folder
 
 if [ -z "$test_exe" ]; then

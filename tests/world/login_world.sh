@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The login test world, started and torn down around one test program:
+#   login_world.sh TEST_EXE DIST_DIR
+# or around any command (a demo, a hand check of the window):
+#   login_world.sh --run DIST_DIR -- COMMAND [ARGS]
+# A network namespace with only its loopback: one dnsmasq (127.0.0.53) is the
+# machine's DNS server and the provider's DNS service and name servers, with
+# the records below; the account-service simulator answers for the
+# provider's DDNS servers (127.0.0.80, port 5353). The program runs with the
+# stand-ins of DIST_DIR (tunnel library, adapter programs) and nxdiag.exe
+# beside it, in a fresh Wine prefix inside the namespace, one process per
+# test (Wine keeps an explicit query's server for the process). With --run,
+# the whole of DIST_DIR is copied there instead and COMMAND runs inside the
+# namespace with the NXL_* variables, WINEPREFIX and NXL_RUN_DIR (that folder,
+# a Unix path) exported. Traffic stays inside the namespace. Needs root and
+# `ip netns`.
+set -u
+if [ "${1:-}" = "--run" ]; then
+    [ $# -ge 4 ] && [ "$3" = "--" ] || { echo "usage: login_world.sh --run DIST_DIR -- COMMAND [ARGS]" >&2; exit 2; }
+    test_exe= dist=$2
+    shift 3
+else
+    [ $# -eq 2 ] || { echo "usage: login_world.sh TEST_EXE DIST_DIR" >&2; exit 2; }
+    test_exe=$1 dist=$2
+fi
+here="$(cd "$(dirname "$0")" && pwd)"
+ns=nxl$$
+work=$(mktemp -d /tmp/nx-login-world.XXXXXX)
+run=$work/run
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=zh_CN.UTF-8
+pids=()
+
+teardown() {
+    ip netns exec "$ns" /usr/lib/wine/wineserver -k 2>/dev/null
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+    ip netns del "$ns" 2>/dev/null
+    rm -rf "/etc/netns/$ns" "$work"
+}
+trap teardown EXIT
+fail() { echo "login_world: $*" >&2; exit 1; }
+in_ns() { ip netns exec "$ns" "$@"; }
+
+# What the test program reads from its environment.
+export NXL_DNS=127.0.0.53 NXL_ACCOUNT=127.0.0.80
+# Every unregistered name under a suffix gets the suffix's wildcard address;
+# net and org differ, so the probe's suffix shows in the result.
+export NXL_NET_WILDCARD=10.7.0.251 NXL_ORG_WILDCARD=10.7.0.250
+
+ip netns add "$ns" || fail "cannot create a network namespace"
+ip -n "$ns" link set lo up
+mkdir -p "/etc/netns/$ns"
+printf 'nameserver %s\n' "$NXL_DNS" > "/etc/netns/$ns/resolv.conf"
+printf '127.0.0.1 localhost\n' > "/etc/netns/$ns/hosts"
+
+cat > "$work/records.hosts" <<HOSTS
+10.7.1.1 free.kvdns.net
+10.7.1.2 vip.kvdns.net
+10.7.1.3 nat.kvdns.net
+10.7.1.4 stranger.kvdns.net
+127.0.0.1 loop.kvdns.net
+$NXL_ACCOUNT ddns.korvel.com ddns.korvel.cn vipddns.korvel.com vipddns.korvel.cn
+$NXL_DNS localdns.korvel.com ns1.korvel.com ns1.korvel.cn
+HOSTS
+# Started straight from ip (no function subshell), so $! is the server.
+ip netns exec "$ns" dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts --bind-interfaces \
+    --listen-address="$NXL_DNS" --port=53 --pid-file= --user=root --addn-hosts="$work/records.hosts" \
+    --address=/kvdns.net/"$NXL_NET_WILDCARD" --address=/kvdns.org/"$NXL_ORG_WILDCARD" \
+    --address=/kvdns.com/"$NXL_ORG_WILDCARD" --address=/kvdns.cc/"$NXL_ORG_WILDCARD" &
+pids+=($!)
+ip netns exec "$ns" python3 "$here/account_sim.py" "$NXL_ACCOUNT=account" --ready-file "$work/sim.ready" \
+    --hold-seconds 5 2>"$work/sim.err" &
+pids+=($!)
+for _ in $(seq 50); do
+    in_ns dig +time=1 +tries=1 "@$NXL_DNS" free.kvdns.net 2>/dev/null | grep -q '10.7.1.1' && \
+        [ -f "$work/sim.ready" ] && break
+    sleep 0.1
+done
+[ -f "$work/sim.ready" ] || { cat "$work/sim.err" >&2; fail "the account simulator did not start"; }
+
+mkdir -p "$run"
+if [ -z "$test_exe" ]; then
+    cp -r "$dist/." "$run/" || fail "missing files"
+else
+    cp "$test_exe" "$dist/nxdiag.exe" "$dist/DLL_STUN.dll" "$dist/InstallTAP.exe" "$dist/NICConfiguration.exe" \
+        "$run/" || fail "missing files"
+fi
+in_ns /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+[ -d "$WINEPREFIX/drive_c/windows/system32" ] || fail "no Wine prefix"
+if [ -z "$test_exe" ]; then
+    export NXL_RUN_DIR=$run
+    in_ns "$@"
+    exit $?
+fi
+
+program="$run/$(basename "$test_exe")"
+tests=()
+while IFS= read -r line; do
+    line=${line%$'\r'}
+    line=${line%%  #*}
+    case "$line" in
+        "  "*) tests+=("$suite${line#  }") ;;
+        *.) suite=$line ;;
+    esac
+done < <(in_ns /usr/lib/wine/wine64 "$program" --gtest_list_tests)
+[ ${#tests[@]} -gt 0 ] || fail "no tests listed"
+status=0
+for test in "${tests[@]}"; do
+    in_ns /usr/lib/wine/wine64 "$program" --gtest_filter="$test" > "$work/test.log" 2>&1
+    if [ $? -eq 0 ] && grep -q '\[  PASSED  \] 1 test' "$work/test.log"; then
+        echo "  passed $test"
+    else
+        status=1
+        cat "$work/test.log"
+    fi
+done
+exit $status
