@@ -72,10 +72,6 @@ BOOL CALLBACK FindMarkedWindow(HWND hwnd, LPARAM found) {
 
 }  // namespace
 
-bool IsAutorunArgument(int argc, char** argv) {
-    return argc > 1 && argv[1] && argv[1][0] && lstrcmpiA(argv[1] + 1, "autorun") == 0;
-}
-
 bool IsOemVendor(const std::string& registryPath) {
     std::string vendor;
     return !ReadRegistryString(registryPath.c_str(), "vendor", vendor) || vendor != "korvel";
@@ -84,7 +80,7 @@ bool IsOemVendor(const std::string& registryPath) {
 bool IsUsableSkinArchive(const std::string& zipPath) {
     std::string text;
     CMarkup markup;
-    return UiReadZipEntry(zipPath, "main.xml", text) && markup.Load(text);
+    return UiReadZipEntry(zipPath, "main.xml", text) && UiLoadMarkup(markup, text);
 }
 
 void SwapPendingSkin(const std::string& skinDir) {

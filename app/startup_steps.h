@@ -4,9 +4,7 @@
 
 #include <string>
 
-// argv[1], read from its second character on, is "autorun" in any letter case
-// ("-autorun", "/AUTORUN"); further arguments are ignored.
-bool IsAutorunArgument(int argc, char** argv);
+#include "startup_args.h"
 
 // True unless the registry value is exactly "korvel" (a missing value counts as a reseller).
 bool IsOemVendor(const std::string& registryPath);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "domain_syntax.h"
+
 class ILoginView;
 
 // QueryDnsRecord's shape: 0 when the server answered (result: first A or NS record).
@@ -35,27 +37,9 @@ bool CheckDomainResolution(const std::string& domain, ILoginView* view, std::str
 
 // Pure parts, on plain data.
 
-// Letters, digits, "-" and "." only, no "..", at most 253 characters and no
-// label longer than 63. The empty domain passes.
-bool PassesCharacterRule(const std::string& domain);
-// Longer than 10 characters and ending in one of the provider's suffixes
-// (exact case).
-bool IsProviderDomain(const std::string& domain);
-// The text after the first dot (the whole domain without one); "" when that
-// holds no dot, so an own domain needs two dots.
-std::string OwnDomainParent(const std::string& domain);
-bool IsProviderNameServer(const std::string& name);
-// Leading decimal digits of a registry text; anything else reads as 0.
-int LeadingNumber(const std::string& text);
-// The unregistered probe under the org suffix, or the net suffix when the
-// KorvelDomainSuffix text reads as 1.
-std::string ProbeName(const std::string& suffixSetting);
 // The override (when it is a dotted address), the provider's DNS service, its
 // first two name servers, 114.114.114.114 and "" for the system's servers.
 std::vector<std::string> DomainCheckServers(const std::string& overrideServer);
-// The label before the org suffix when an org domain resolved to a private
-// 10. or 172. address; "" when no NAT hint applies.
-std::string NatHintPrefix(const std::string& domain, const std::string& address);
 // The hint asking to log in with prefix + loginSuffix (ANSI).
 std::string NatHintText(const std::string& prefix, const char* loginSuffix);
 std::string NotRegisteredText(bool oemVendor);  // ANSI

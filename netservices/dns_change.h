@@ -5,6 +5,8 @@
 // callers run them on worker threads.
 #include <string>
 
+#include "netsh_command.h"
+
 // Sets first as the connection's first server and second (when not empty) as
 // its second. False when the commands were refused and nothing ran.
 bool SetStaticDns(const char* first, const char* name, const char* second);
@@ -39,19 +41,6 @@ bool FlushDnsCache();
 // 114.114.114.114 when there is none).
 bool PlanDnsSwitch(const char* currentFirst, const char* newFirst, std::string& second);
 
-// A dotted-decimal IPv4 address and nothing else: four decimal parts of 0 to
-// 255, at most three digits each, no sign, no blank.
-bool IsDottedIpv4(const std::string& text);
-
-// The command lines, exactly as run; "" when one would not fit in 1023
-// characters, when the connection name is empty or holds a double quote or a
-// control character, or when a server text is not a dotted IPv4 address.
-// SetStaticDns and SetDnsToDhcp run nothing (and do not wait) when any of
-// their commands is "".
-std::string StaticDnsCommand(const char* name, const char* first);
-std::string SecondDnsCommand(const char* name, const char* second);
-std::string DhcpDnsCommand(const char* name);
-constexpr const char* kFlushDnsCommand = "ipconfig /flushdns";
 constexpr const char* kFallbackSecondDns = "114.114.114.114";
 constexpr const char* kDhcpWord = "DHCP";
 

@@ -6,6 +6,7 @@
 
 #include "ansi_text.h"
 #include "diag_log.h"
+#include "dns_answer.h"
 #include "provider_endpoints.h"
 
 namespace {
@@ -17,8 +18,6 @@ DnsFreeFunction g_pfnDnsFree = &DnsFree;
 int g_nLookupMarker = -1;
 
 constexpr DWORD kAnswerSection = DnsSectionAnswer;
-constexpr DNS_STATUS kStatusHostUnreachable = 10065;  // WSAEHOSTUNREACH
-constexpr DNS_STATUS kStatusTimeout = 1460;           // ERROR_TIMEOUT
 
 bool DebugMarkerPresent() {
     if (g_nLookupMarker == -1) {
@@ -27,13 +26,6 @@ bool DebugMarkerPresent() {
         if (marker) fclose(marker);
     }
     return g_nLookupMarker == 1;
-}
-
-std::string AddressToText(IP4_ADDRESS address) {
-    in_addr value;
-    value.s_addr = address;
-    const char* text = inet_ntoa(value);
-    return text ? text : "";
 }
 
 void AppendUnique(AddressList& list, const std::string& text) {
@@ -66,39 +58,43 @@ std::string SystemMessage(DNS_STATUS status) {
     return message;
 }
 
+// The platform's record list as plain records.
+DnsAnswer PlainAnswer(const DNS_RECORD* records) {
+    DnsAnswer answer;
+    for (const DNS_RECORD* record = records; record; record = record->pNext) {
+        DnsAnswerRecord plain;
+        plain.type = record->wType;
+        plain.inAnswerSection = record->Flags.S.Section == kAnswerSection;
+        if (record->wType == DNS_TYPE_A) plain.address = record->Data.A.IpAddress;
+        if (record->wType == DNS_TYPE_NS && record->Data.NS.pNameHost)
+            plain.nameHost = record->Data.NS.pNameHost;
+        answer.push_back(plain);
+    }
+    return answer;
+}
+
 }  // namespace
 
 void AppendAnswerAddresses(const DNS_RECORD* records, AddressList& list) {
-    for (const DNS_RECORD* record = records; record; record = record->pNext) {
-        if (record->Flags.S.Section != kAnswerSection || record->wType != DNS_TYPE_A) continue;
-        AppendUnique(list, AddressToText(record->Data.A.IpAddress));
-    }
+    AppendAnswerAddresses(PlainAnswer(records), list);
 }
 
 std::string FirstAddressOrNameServer(const DNS_RECORD* records) {
-    for (const DNS_RECORD* record = records; record; record = record->pNext) {
-        if (record->wType == DNS_TYPE_A) return AddressToText(record->Data.A.IpAddress);
-        if (record->wType == DNS_TYPE_NS)
-            return record->Data.NS.pNameHost ? record->Data.NS.pNameHost : "";
-    }
-    return std::string();
+    return FirstAddressOrNameServer(PlainAnswer(records));
 }
 
 int DnsFailureResult(DNS_STATUS status, const std::string& systemText, std::string& message) {
-    if (status == kStatusHostUnreachable) {
+    int code = DnsFailureCode(status);
+    if (code == 1)
         message = UiText("连接服务器失败，请检查网络设置！");
-        return 1;
-    }
-    if (status == kStatusTimeout) {
+    else if (code == 2)
         message = UiText("请求超时 ");
-        return 2;
-    }
     // Some statuses have no system text; the user still gets a message.
-    if (systemText.empty())
+    else if (systemText.empty())
         message = UiText("DNS 查询失败，错误码 ") + std::to_string((long)status);
     else
         FormatText(message, "%s", systemText.c_str());
-    return 3;
+    return code;
 }
 
 int NsLookup(AddressList& list, const char* server, const char* name, bool clear) {
@@ -143,7 +139,7 @@ int ResolveViaLocalDns(const char* name, AddressList& list, bool clear) {
             for (char** entry = host->h_addr_list; *entry; ++entry) {
                 IP4_ADDRESS address;
                 memcpy(&address, *entry, sizeof(address));
-                AppendUnique(list, AddressToText(address));
+                AppendUnique(list, Ipv4Text(address));
             }
         }
     } else {

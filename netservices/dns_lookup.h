@@ -27,7 +27,7 @@ int ResolveViaLocalDns(const char* name, AddressList& list, bool clear);
 int QueryDnsRecord(std::string server, std::string name, std::string& result,
                    std::string& message, WORD type);
 
-// Pure parts, on plain data.
+// The pure parts (dns_answer.h) over the platform's record list.
 // Appends the answer-section A records not yet in the list.
 void AppendAnswerAddresses(const DNS_RECORD* records, AddressList& list);
 // The first A (dotted text) or NS (host name) record in any section; "" when none.

@@ -9,22 +9,6 @@ std::string HostListPath() {
     return GetProgramDir() + "host.ini";
 }
 
-std::string JoinHostListValue(const AddressList& list) {
-    std::string value;
-    for (const std::string& address : list) value += address + ";";
-    return value;
-}
-
-void SplitHostListValue(const std::string& value, AddressList& list) {
-    size_t start = 0;
-    while (start <= value.size()) {
-        size_t end = value.find(';', start);
-        if (end == std::string::npos) end = value.size();
-        if (end > start) list.push_back(value.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 int ReadHostList(const char* name, AddressList& list, bool clear) {
     if (clear) list.clear();
     if (!name || !name[0]) return 0;

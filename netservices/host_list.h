@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dns_config.h"
+#include "host_list_value.h"
 
 // ResolveViaLocalDns, saving a good answer and falling back to the file.
 int ResolveDomainCached(const char* name, AddressList& list, bool clear);
@@ -13,10 +14,6 @@ int ResolveDomainCached(const char* name, AddressList& list, bool clear);
 int ReadHostList(const char* name, AddressList& list, bool clear);
 // Replaces the stored value of name with the list. Returns the list's size.
 int SaveHostList(const char* name, const AddressList& list);
-
-// Pure parts: the value text and its pieces (empty pieces dropped).
-std::string JoinHostListValue(const AddressList& list);
-void SplitHostListValue(const std::string& value, AddressList& list);
 
 std::string HostListPath();  // GetProgramDir() + "host.ini"
 constexpr const char* kHostListSection = "DNSNames";

@@ -46,3 +46,14 @@ std::string BufferText(const char* buffer, size_t size) {
     const void* zero = memchr(buffer, 0, size);
     return std::string(buffer, zero ? (const char*)zero - buffer : size);
 }
+
+RequestUrlParts RequestUrlPartsFrom(int scheme, const char* host, size_t hostSize,
+                                    unsigned short port, const char* path, size_t pathSize,
+                                    const std::string& url) {
+    RequestUrlParts parts;
+    parts.scheme = scheme;
+    parts.host = hostSize ? BufferText(host, hostSize - 1) : std::string();
+    parts.port = port;
+    parts.object = (pathSize ? BufferText(path, pathSize - 1) : std::string()) + UrlQueryPart(url);
+    return parts;
+}

@@ -25,3 +25,19 @@ long CurlTimeoutSeconds(int timeoutMs);
 // The text a libcurl leg reports from its body buffer: up to the first zero
 // byte, and never past the buffer's end (a full buffer carries no terminator).
 std::string BufferText(const char* buffer, size_t size);
+
+// Where a WinINet request goes, from its url.
+struct RequestUrlParts {
+    int scheme = 0;            // INTERNET_SCHEME_*; 4 = HTTPS
+    std::string host;          // at most 255 characters
+    unsigned short port = 0;   // the scheme's default when the url names none
+    std::string object;        // path (at most 511 characters) and query part
+};
+
+// The parts from what the platform cracked into the host and path buffers
+// (of hostSize and pathSize bytes, possibly unterminated when the url did not
+// fit): each text ends at its first zero byte or before the buffer's last
+// byte; the object is the path and the url's query part.
+RequestUrlParts RequestUrlPartsFrom(int scheme, const char* host, size_t hostSize,
+                                    unsigned short port, const char* path, size_t pathSize,
+                                    const std::string& url);

@@ -151,15 +151,8 @@ RequestUrlParts CrackRequestUrl(const std::string& url) {
     components.dwExtraInfoLength = sizeof(extra);
     if (!InternetCrackUrlA(url.c_str(), 0, ICU_ESCAPE, &components))
         printf("Error:InternetCrackUrl failed!\n");
-    host[sizeof(host) - 1] = '\0';
-    path[sizeof(path) - 1] = '\0';
-
-    RequestUrlParts parts;
-    parts.scheme = components.nScheme;
-    parts.host = host;
-    parts.port = components.nPort;
-    parts.object = std::string(path) + UrlQueryPart(url);
-    return parts;
+    return RequestUrlPartsFrom(components.nScheme, host, sizeof(host), components.nPort, path,
+                               sizeof(path), url);
 }
 
 DWORD WINAPI MonitorThreadProc(LPVOID param) {

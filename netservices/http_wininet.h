@@ -9,13 +9,7 @@
 #include <string>
 
 #include "http_request.h"
-
-struct RequestUrlParts {
-    int scheme = 0;            // INTERNET_SCHEME_*; 4 = HTTPS
-    std::string host;          // at most 255 characters
-    unsigned short port = 0;   // the scheme's default when the url names none
-    std::string object;        // path (at most 511 characters) and query part
-};
+#include "http_text.h"
 
 // Splits url for InternetConnect and HttpOpenRequest. When the platform
 // cannot crack it, prints "Error:InternetCrackUrl failed!" on stdout and

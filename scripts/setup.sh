@@ -10,6 +10,7 @@ SETUP_PACKAGES=(
     locales fonts-wqy-microhei
     dnsmasq-base iproute2 dnsutils iputils-ping curl
     nsis python3 procps zip unzip
+    clang-14 libclang-rt-14-dev llvm-14
 )
 DEP_SOURCES=(curl zlib pugixml googletest)
 

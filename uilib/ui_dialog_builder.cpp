@@ -44,35 +44,20 @@ const ControlKind kControlKinds[] = {
     {"List", Make<CListUI>},
 };
 
-// Elements of <Window> that describe the window, not controls.
-bool IsWindowPart(const char* name)
+void ApplyWindowSpec(const UiWindowSpec& spec, CPaintManagerUI* pm)
 {
-    return strcmp(name, "Font") == 0 || strcmp(name, "Image") == 0 || strcmp(name, "Default") == 0;
-}
-
-void ApplyWindowAttributes(const pugi::xml_node& window, CPaintManagerUI* pm)
-{
-    RECT rc;
-    SIZE sz;
-    for (pugi::xml_attribute a : window.attributes()) {
-        std::string name = a.name(), value = a.value();
-        if (name == "size") continue;
-        if (name == "caption" && ParseUiRect(value, rc)) pm->SetCaptionRect(rc);
-        else if (name == "sizebox" && ParseUiRect(value, rc)) pm->SetSizeBox(rc);
-        else if (name == "roundcorner" && ParseUiSize(value, sz)) pm->SetRoundCorner(sz.cx, sz.cy);
-        else if (name == "mininfo" && ParseUiSize(value, sz)) pm->SetMinInfo(sz.cx, sz.cy);
-        else UiTrace("uilib: <Window> attribute %s ignored\n", name.c_str());
-    }
+    for (const std::string& name : spec.ignored) UiTrace("uilib: <Window> attribute %s ignored\n", name.c_str());
+    if (spec.hasCaption) pm->SetCaptionRect(spec.caption);
+    if (spec.hasSizeBox) pm->SetSizeBox(spec.sizeBox);
+    if (spec.hasRoundCorner) pm->SetRoundCorner(spec.roundCorner.cx, spec.roundCorner.cy);
+    if (spec.hasMinInfo) pm->SetMinInfo(spec.minInfo.cx, spec.minInfo.cy);
     // The size goes last: resizing the window asks for everything else (round corners...).
-    if (ParseUiSize(window.attribute("size").value(), sz)) pm->SetInitSize(sz.cx, sz.cy);
-    for (pugi::xml_node font : window.children("Font")) {
-        pm->AddFont(font.attribute("id").as_int(0), UiText(font.attribute("name").value()),
-                    font.attribute("size").as_int(12), font.attribute("bold").as_bool(),
-                    font.attribute("underline").as_bool(), font.attribute("italic").as_bool());
-    }
+    if (spec.hasSize) pm->SetInitSize(spec.size.cx, spec.size.cy);
+    for (const UiFontSpec& font : spec.fonts)
+        pm->AddFont(font.id, UiText(font.name.c_str()), font.size, font.bold, font.underline, font.italic);
 }
 
-CControlUI* BuildNode(const pugi::xml_node& node, IDialogBuilderCallback* cb, CPaintManagerUI* pm)
+CControlUI* BuildNode(const pugi::xml_node& node, IDialogBuilderCallback* cb, CPaintManagerUI* pm, int depth)
 {
     CControlUI* control = UiCreateControl(node.name());
     if (!control && cb) control = cb->CreateControl(node.name());
@@ -93,13 +78,24 @@ CControlUI* BuildNode(const pugi::xml_node& node, IDialogBuilderCallback* cb, CP
             UiTrace("uilib: <%s> inside <%s> ignored: not a container\n", child.name(), node.name());
             continue;
         }
-        CControlUI* built = BuildNode(child, cb, pm);
+        if (depth + 1 >= kUiMaxNesting) {
+            UiTrace("uilib: <%s> nested deeper than %d levels ignored\n", child.name(), kUiMaxNesting);
+            continue;
+        }
+        CControlUI* built = BuildNode(child, cb, pm, depth + 1);
         if (built) container->Add(built);
     }
     return control;
 }
 
 }  // namespace
+
+bool UiLoadMarkup(CMarkup& markup, const std::string& utf8Text)
+{
+    if (markup.Load(utf8Text)) return true;
+    UiTrace("uilib: markup error at %s\n", markup.Error().c_str());
+    return false;
+}
 
 CControlUI* UiCreateControl(LPCSTR elementName)
 {
@@ -108,46 +104,21 @@ CControlUI* UiCreateControl(LPCSTR elementName)
     return nullptr;
 }
 
-CMarkup::CMarkup() {}
-CMarkup::~CMarkup() {}
-
-bool CMarkup::Load(const std::string& utf8Text)
-{
-    Release();
-    m_doc.reset(new pugi::xml_document());
-    pugi::xml_parse_result result = m_doc->load_buffer(utf8Text.data(), utf8Text.size(),
-                                                       pugi::parse_default, pugi::encoding_utf8);
-    if (!result) {
-        UiTrace("uilib: markup error at offset %d: %s\n", static_cast<int>(result.offset), result.description());
-        m_doc.reset();
-        return false;
-    }
-    m_bValid = true;
-    return true;
-}
-
-void CMarkup::Release()
-{
-    m_doc.reset();
-    m_bValid = false;
-}
-
 CControlUI* CDialogBuilder::Create(LPCSTR xml, LPCSTR, IDialogBuilderCallback* pCallback, CPaintManagerUI* pManager,
                                    CControlUI* pParent)
 {
     if (!xml) return nullptr;
-    const char* p = xml;
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    bool markupText = UiIsMarkupText(xml);
     std::string text;
-    if (*p == '<') {
+    if (markupText) {
         text = xml;
     } else if (!UiReadResource(xml, text)) {
         UiTrace("uilib: skin file %s cannot be read\n", xml);
         m_xml.Release();
         return nullptr;
     }
-    if (!m_xml.Load(text)) {
-        UiTrace("uilib: skin file %s is malformed\n", *p == '<' ? "(markup)" : xml);
+    if (!UiLoadMarkup(m_xml, text)) {
+        UiTrace("uilib: skin file %s is malformed\n", markupText ? "(markup)" : xml);
         return nullptr;
     }
     return Create(pCallback, pManager, pParent);
@@ -157,22 +128,12 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* pCallback, CPaintMana
 {
     if (!m_xml.IsValid()) return nullptr;
     pugi::xml_node top = m_xml.Document()->document_element();
-    pugi::xml_node first = top;
-    if (strcmp(top.name(), "Window") == 0) {
-        if (pManager) ApplyWindowAttributes(top, pManager);
-        first = pugi::xml_node();
-        for (pugi::xml_node child : top.children()) {
-            if (child.type() == pugi::node_element && !IsWindowPart(child.name())) {
-                first = child;
-                break;
-            }
-        }
-    }
+    if (pManager && strcmp(top.name(), "Window") == 0) ApplyWindowSpec(UiReadWindowSpec(top), pManager);
     CControlUI* root = nullptr;
     // The first element that builds is the root; later siblings are not part of the window.
-    for (pugi::xml_node node = first; node && !root; node = node.next_sibling()) {
-        if (node.type() != pugi::node_element || IsWindowPart(node.name())) continue;
-        root = BuildNode(node, pCallback, pManager);
+    for (pugi::xml_node node = UiFirstControlNode(m_xml); node && !root; node = node.next_sibling()) {
+        if (node.type() != pugi::node_element || UiIsWindowPart(node.name())) continue;
+        root = BuildNode(node, pCallback, pManager, 0);
     }
     if (!root) {
         UiTrace("uilib: the skin holds no control\n");

@@ -2,27 +2,9 @@
 // CDialogBuilder: builds a control tree from skin markup (see SKIN_FORMAT.md).
 // The markup read by the first Create is kept, so the same tree can be built
 // again without reading the file.
-#include <memory>
 #include <string>
 #include "ui_defs.h"
-
-namespace pugi { class xml_document; }
-
-// Parsed skin markup.
-class CMarkup {
-public:
-    CMarkup();
-    ~CMarkup();
-    // Parses UTF-8 markup; false (and an invalid markup) on a syntax error.
-    bool Load(const std::string& utf8Text);
-    void Release();
-    bool IsValid() const { return m_bValid; }
-    pugi::xml_document* Document() const { return m_doc.get(); }
-
-private:
-    std::unique_ptr<pugi::xml_document> m_doc;
-    bool m_bValid = false;
-};
+#include "ui_markup.h"
 
 class CDialogBuilder {
 public:
@@ -44,3 +26,6 @@ private:
 
 // The library's control for a skin element name ("Button", "VerticalLayout"...), or nullptr.
 CControlUI* UiCreateControl(LPCSTR elementName);
+
+// CMarkup::Load, tracing the markup error when the text does not parse.
+bool UiLoadMarkup(CMarkup& markup, const std::string& utf8Text);

@@ -22,6 +22,7 @@ TEST(StartupSteps, AutorunSwitchIsReadFromTheSecondCharacter) {
         {{"Nimbex.exe", "/autorun", "extra"}, true},
         {{"Nimbex.exe", "autorun"}, false},
         {{"Nimbex.exe", "-autorunx"}, false},
+        {{"Nimbex.exe", "-autoru"}, false},
         {{"Nimbex.exe", ""}, false},
         {{"Nimbex.exe"}, false},
     };

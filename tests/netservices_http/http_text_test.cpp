@@ -58,3 +58,17 @@ TEST(HttpText, BufferTextStopsAtZeroOrAtTheBufferEnd) {
     char zero[8] = {'a', 'b', '\0', 'd'};
     EXPECT_EQ(BufferText(zero, sizeof(zero)), "ab");
 }
+
+// The platform leaves a buffer unterminated when the url part did not fit.
+TEST(HttpText, RequestPartsNeverReadPastTheCrackedBuffers) {
+    char host[4] = {'a', 'b', 'c', 'd'};
+    char path[6] = {'/', 'p', '\0', 'x', 'y', 'z'};
+    RequestUrlParts parts = RequestUrlPartsFrom(3, host, sizeof(host), 5353, path, sizeof(path),
+                                                "http://abcd:5353/p?u=1");
+    EXPECT_EQ(parts.scheme, 3);
+    EXPECT_EQ(parts.host, "abc");
+    EXPECT_EQ(parts.port, 5353);
+    EXPECT_EQ(parts.object, "/p?u=1");
+    char unended[3] = {'/', 'q', 'r'};
+    EXPECT_EQ(RequestUrlPartsFrom(1, host, 0, 80, unended, sizeof(unended), "x").object, "/q");
+}

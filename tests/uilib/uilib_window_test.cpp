@@ -414,6 +414,24 @@ TEST_F(SkinWindow, BadSkinsFailCleanly)
     EXPECT_EQ("\xE4\xBD\xA0", AnsiToUtf8(pm.FindSubControlByName(root, "a")->GetText()));
 }
 
+// Regression: a skin of ten thousand nested containers exhausted the stack while building.
+TEST(SkinBuilder, DeepNestingStopsAtTheLimit)
+{
+    const int levels = 10000;
+    std::string markup = "<Window>";
+    for (int i = 0; i < levels; ++i) markup += "<Container name='c" + std::to_string(i) + "'>";
+    for (int i = 0; i < levels; ++i) markup += "</Container>";
+    markup += "</Window>";
+    CDialogBuilder builder;
+    CPaintManagerUI pm;
+    CControlUI* root = builder.Create(markup.c_str(), nullptr, nullptr, &pm);
+    ASSERT_NE(nullptr, root);
+    std::string deepest = "c" + std::to_string(kUiMaxNesting - 1);
+    EXPECT_NE(nullptr, pm.FindSubControlByName(root, deepest.c_str()));
+    std::string beyond = "c" + std::to_string(kUiMaxNesting);
+    EXPECT_EQ(nullptr, pm.FindSubControlByName(root, beyond.c_str()));
+}
+
 namespace {
 TestWindow* g_modalBox = nullptr;
 HWND g_modalOwner = nullptr;

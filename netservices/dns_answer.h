@@ -1,0 +1,28 @@
+#pragma once
+// What the DNS lookups make of a resolver's answer, on plain records: no
+// platform types here. dns_lookup.cpp hands the platform's record list over
+// in this form.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr uint16_t kDnsTypeA = 1;
+constexpr uint16_t kDnsTypeNs = 2;
+
+struct DnsAnswerRecord {
+    uint16_t type = 0;             // kDnsTypeA, kDnsTypeNs; other types are passed over
+    bool inAnswerSection = false;  // not the authority or additional section
+    uint32_t address = 0;          // A: the address as it lies in memory (network order)
+    std::string nameHost;          // NS: the name server's host name
+};
+using DnsAnswer = std::vector<DnsAnswerRecord>;
+
+// Dotted-decimal text of an address in network order.
+std::string Ipv4Text(uint32_t address);
+// Appends the answer-section A records not yet in the list.
+void AppendAnswerAddresses(const DnsAnswer& answer, std::vector<std::string>& list);
+// The first A (dotted text) or NS (host name) record in any section; "" when none.
+std::string FirstAddressOrNameServer(const DnsAnswer& answer);
+
+// Result code of a failed query status: 1 server unreachable, 2 time-out, 3 any other.
+int DnsFailureCode(long status);
