@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr size_t kFlushThreshold = 7168;     // leaves room for one 1024-character piece
+constexpr size_t kFlushThreshold = 7168;     // below it, one 1024-character piece and its zero still fit
 constexpr uint64_t kStackDumpLimit = 0x3000;  // 12 KB above the stack pointer
 constexpr uint64_t kScanStepOnFailure = 0x10000;
 constexpr uint64_t kMegabyte = 1048576;
@@ -159,7 +159,7 @@ void CrashReportBuffer::Attach(CrashReportSink* sink) {
 }
 
 void CrashReportBuffer::Print(const char* format, ...) {
-    if (m_nPending > kFlushThreshold) Flush();
+    if (m_nPending >= kFlushThreshold) Flush();
     va_list args;
     va_start(args, format);
     int written = wvsprintfA(m_szText + m_nPending, format, args);

@@ -21,7 +21,7 @@ protected:
 };
 
 // 8 KB of pending report text. Each piece is formatted with wvsprintf (at most
-// 1024 characters); before a piece, more than 7 KB pending are written out.
+// 1024 characters); before a piece, 7 KB or more pending are written out.
 class CrashReportBuffer {
 public:
     void Attach(CrashReportSink* sink);

@@ -138,6 +138,20 @@ TEST(CrashReportBuffer, WritesOutBeforeAPieceOnceMoreThanSevenKilobytesWait) {
     EXPECT_EQ(sink.writes.size(), 3u) << "nothing pending, nothing written";
 }
 
+TEST(CrashReportBuffer, ALongestPieceAtTheThresholdGoesAfterAWriteOut) {
+    // With exactly 7168 bytes waiting, a 1024-character piece and its zero
+    // would end one byte past the buffer.
+    RecordingSink sink;
+    static CrashReportBuffer buffer;
+    buffer.Attach(&sink);
+    const std::string piece(1024, 'y');
+    for (int i = 0; i < 8; ++i) buffer.Print("%s", piece.c_str());
+    ASSERT_EQ(sink.writes.size(), 1u);
+    EXPECT_EQ(sink.writes[0].size(), 7168u);
+    buffer.Flush();
+    EXPECT_EQ(sink.Text(), std::string(8 * 1024, 'y'));
+}
+
 TEST(CrashReportNames, ExceptionNames) {
     EXPECT_STREQ(ExceptionName(0xC0000005), "an Access Violation");
     EXPECT_STREQ(ExceptionName(0x40010005), "a Control-C");
