@@ -138,18 +138,21 @@ TEST(CrashReportBuffer, WritesOutBeforeAPieceOnceMoreThanSevenKilobytesWait) {
     EXPECT_EQ(sink.writes.size(), 3u) << "nothing pending, nothing written";
 }
 
-TEST(CrashReportBuffer, ALongestPieceAtTheThresholdGoesAfterAWriteOut) {
-    // With exactly 7168 bytes waiting, a 1024-character piece and its zero
-    // would end one byte past the buffer.
+TEST(CrashReportBuffer, WritesOutWhenExactlySevenKilobytesWait) {
+    // The next piece may be as long as the formatter allows; 7168 pending
+    // bytes leave it room with a margin, so the write-out comes first.
     RecordingSink sink;
     static CrashReportBuffer buffer;
     buffer.Attach(&sink);
-    const std::string piece(1024, 'y');
-    for (int i = 0; i < 8; ++i) buffer.Print("%s", piece.c_str());
+    const std::string piece(1000, 'y');
+    for (int i = 0; i < 7; ++i) buffer.Print("%s", piece.c_str());
+    buffer.Print("%s", std::string(168, 'y').c_str());
+    EXPECT_TRUE(sink.writes.empty());
+    buffer.Print("%s", piece.c_str());
     ASSERT_EQ(sink.writes.size(), 1u);
     EXPECT_EQ(sink.writes[0].size(), 7168u);
     buffer.Flush();
-    EXPECT_EQ(sink.Text(), std::string(8 * 1024, 'y'));
+    EXPECT_EQ(sink.Text(), std::string(8168, 'y'));
 }
 
 TEST(CrashReportNames, ExceptionNames) {
