@@ -44,16 +44,16 @@ const ControlKind kControlKinds[] = {
     {"List", Make<CListUI>},
 };
 
-void ApplyWindowSpec(const UiWindowSpec& spec, CPaintManagerUI* pm)
+void ApplyWindowSettings(const UiWindowSettings& settings, CPaintManagerUI* pm)
 {
-    for (const std::string& name : spec.ignored) UiTrace("uilib: <Window> attribute %s ignored\n", name.c_str());
-    if (spec.hasCaption) pm->SetCaptionRect(spec.caption);
-    if (spec.hasSizeBox) pm->SetSizeBox(spec.sizeBox);
-    if (spec.hasRoundCorner) pm->SetRoundCorner(spec.roundCorner.cx, spec.roundCorner.cy);
-    if (spec.hasMinInfo) pm->SetMinInfo(spec.minInfo.cx, spec.minInfo.cy);
+    for (const std::string& name : settings.ignored) UiTrace("uilib: <Window> attribute %s ignored\n", name.c_str());
+    if (settings.hasCaption) pm->SetCaptionRect(settings.caption);
+    if (settings.hasSizeBox) pm->SetSizeBox(settings.sizeBox);
+    if (settings.hasRoundCorner) pm->SetRoundCorner(settings.roundCorner.cx, settings.roundCorner.cy);
+    if (settings.hasMinInfo) pm->SetMinInfo(settings.minInfo.cx, settings.minInfo.cy);
     // The size goes last: resizing the window asks for everything else (round corners...).
-    if (spec.hasSize) pm->SetInitSize(spec.size.cx, spec.size.cy);
-    for (const UiFontSpec& font : spec.fonts)
+    if (settings.hasSize) pm->SetInitSize(settings.size.cx, settings.size.cy);
+    for (const UiFontSettings& font : settings.fonts)
         pm->AddFont(font.id, UiText(font.name.c_str()), font.size, font.bold, font.underline, font.italic);
 }
 
@@ -128,7 +128,7 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* pCallback, CPaintMana
 {
     if (!m_xml.IsValid()) return nullptr;
     pugi::xml_node top = m_xml.Document()->document_element();
-    if (pManager && strcmp(top.name(), "Window") == 0) ApplyWindowSpec(UiReadWindowSpec(top), pManager);
+    if (pManager && strcmp(top.name(), "Window") == 0) ApplyWindowSettings(UiReadWindowSettings(top), pManager);
     CControlUI* root = nullptr;
     // The first element that builds is the root; later siblings are not part of the window.
     for (pugi::xml_node node = UiFirstControlNode(m_xml); node && !root; node = node.next_sibling()) {

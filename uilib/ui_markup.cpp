@@ -40,30 +40,30 @@ bool UiIsWindowPart(const char* name)
     return strcmp(name, "Font") == 0 || strcmp(name, "Image") == 0 || strcmp(name, "Default") == 0;
 }
 
-UiWindowSpec UiReadWindowSpec(const pugi::xml_node& window)
+UiWindowSettings UiReadWindowSettings(const pugi::xml_node& window)
 {
-    UiWindowSpec spec;
+    UiWindowSettings settings;
     for (pugi::xml_attribute a : window.attributes()) {
         std::string name = a.name(), value = a.value();
         if (name == "size") continue;
-        if (name == "caption" && ParseUiRect(value, spec.caption)) spec.hasCaption = true;
-        else if (name == "sizebox" && ParseUiRect(value, spec.sizeBox)) spec.hasSizeBox = true;
-        else if (name == "roundcorner" && ParseUiSize(value, spec.roundCorner)) spec.hasRoundCorner = true;
-        else if (name == "mininfo" && ParseUiSize(value, spec.minInfo)) spec.hasMinInfo = true;
-        else spec.ignored.push_back(name);
+        if (name == "caption" && ParseUiRect(value, settings.caption)) settings.hasCaption = true;
+        else if (name == "sizebox" && ParseUiRect(value, settings.sizeBox)) settings.hasSizeBox = true;
+        else if (name == "roundcorner" && ParseUiSize(value, settings.roundCorner)) settings.hasRoundCorner = true;
+        else if (name == "mininfo" && ParseUiSize(value, settings.minInfo)) settings.hasMinInfo = true;
+        else settings.ignored.push_back(name);
     }
-    spec.hasSize = ParseUiSize(window.attribute("size").value(), spec.size);
+    settings.hasSize = ParseUiSize(window.attribute("size").value(), settings.size);
     for (pugi::xml_node font : window.children("Font")) {
-        UiFontSpec f;
+        UiFontSettings f;
         f.id = font.attribute("id").as_int(0);
         f.name = font.attribute("name").value();
         f.size = font.attribute("size").as_int(12);
         f.bold = font.attribute("bold").as_bool();
         f.underline = font.attribute("underline").as_bool();
         f.italic = font.attribute("italic").as_bool();
-        spec.fonts.push_back(f);
+        settings.fonts.push_back(f);
     }
-    return spec;
+    return settings;
 }
 
 pugi::xml_node UiFirstControlNode(const CMarkup& markup)

@@ -39,7 +39,7 @@ bool UiIsMarkupText(const char* xml);
 // Elements of <Window> that describe the window, not controls: Font, Image, Default.
 bool UiIsWindowPart(const char* name);
 
-struct UiFontSpec {
+struct UiFontSettings {
     int id = 0;
     std::string name;  // UTF-8, as in the file
     int size = 12;
@@ -49,7 +49,7 @@ struct UiFontSpec {
 };
 
 // What a <Window> element sets; each value only when present and well formed.
-struct UiWindowSpec {
+struct UiWindowSettings {
     bool hasCaption = false;
     RECT caption = {0, 0, 0, 0};
     bool hasSizeBox = false;
@@ -60,10 +60,10 @@ struct UiWindowSpec {
     SIZE minInfo = {0, 0};
     bool hasSize = false;
     SIZE size = {0, 0};
-    std::vector<UiFontSpec> fonts;     // its <Font> children, in order
+    std::vector<UiFontSettings> fonts;     // its <Font> children, in order
     std::vector<std::string> ignored;  // names of attributes unknown or not well formed
 };
-UiWindowSpec UiReadWindowSpec(const pugi::xml_node& window);
+UiWindowSettings UiReadWindowSettings(const pugi::xml_node& window);
 
 // Elements nested deeper than this below the first control build nothing:
 // building, laying out, painting and freeing a control tree each recurse once

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     pugi::xml_node top = markup.Document()->document_element();
-    if (strcmp(top.name(), "Window") == 0) UiReadWindowSpec(top);
+    if (strcmp(top.name(), "Window") == 0) UiReadWindowSettings(top);
     for (pugi::xml_node node = UiFirstControlNode(markup); node; node = node.next_sibling()) {
         if (node.type() != pugi::node_element || UiIsWindowPart(node.name())) continue;
         Walk(node, 0);
