@@ -40,7 +40,7 @@ TEST(HostsLines, FoundAsTheResolverReadsThem) {
         {"not an IPv4 address", "::1 pin.kvdns.net\n10.1.1 pin.kvdns.net\nx pin.kvdns.net\n", {}, {}},
         {"every pin, in order", "10.1.1.1 pin.kvdns.net\n\n10.1.1.3 pin.kvdns.net\n", {1, 3}, {"10.1.1.1", "10.1.1.3"}},
         {"no final line end", "10.1.1.4 pin.kvdns.net", {1}, {"10.1.1.4"}},
-        {"NUL and control bytes separate fields", std::string("\x01\x7f\n10.1.1.5\0pin.kvdns.net\n", 28), {2},
+        {"NUL and control bytes separate fields", std::string("\x01\x7f\n10.1.1.5\0pin.kvdns.net\n", 26), {2},
          {"10.1.1.5"}},
         {"bytes past ASCII on another line", "\xff\xfe\x80\x81 junk\n10.1.1.6 pin.kvdns.net\n", {2}, {"10.1.1.6"}},
     };
@@ -238,15 +238,16 @@ TEST_F(HostsFileOnDisk, ReadsLargeBinaryAndMissingFilesWithinItsBound) {
     EXPECT_EQ(ReadHostsFile(m_path, content), HostsRead::Missing);
 
     // 10 MB of comments and binary bytes with the pin at its end.
+    const std::string filler("# filler \0\xff\xfe line\r\n", 19), pin = "10.1.1.9 pin.kvdns.net\r\n";
     std::string big;
-    while (big.size() < 10u * 1024 * 1024) big += std::string("# filler \0\xff\xfe line\r\n", 21);
-    big += "10.1.1.9 pin.kvdns.net\r\n";
+    while (big.size() < 10u * 1024 * 1024) big += filler;
+    big += pin;
     WriteFileBytes(m_path, big);
     ASSERT_EQ(ReadHostsFile(m_path, content), HostsRead::Read);
     EXPECT_EQ(content.size(), big.size());
     const std::vector<HostsLine> lines = FindHostsLines(content, "pin.kvdns.net");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].number, (int)(big.size() - 24) / 21 + 1);
+    EXPECT_EQ(lines[0].number, (int)((big.size() - pin.size()) / filler.size()) + 1);
 
     // Past the bound: not read at all.
     HANDLE file = CreateFileA(m_path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -262,8 +263,8 @@ TEST_F(HostsFileOnDisk, ReadsLargeBinaryAndMissingFilesWithinItsBound) {
 
 TEST_F(HostsFileOnDisk, TheFixCommentsOutOnlyTheStalePinAfterABackup) {
     const std::string original =
-        "127.0.0.1 localhost\r\n10.1.1.1 pin.kvdns.net\r\n10.1.1.2 pin.kvdns.net\r\n\xff\x00 tail",
-        withTail = original + std::string("\0x", 2);
+        "127.0.0.1 localhost\r\n10.1.1.1 pin.kvdns.net\r\n10.1.1.2 pin.kvdns.net\r\n\xff",
+        withTail = original + std::string("\0 tail\0x", 8);
     WriteFileBytes(m_path, withTail);
     std::vector<int> numbers;
     std::string backup;
