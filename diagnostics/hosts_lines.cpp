@@ -33,6 +33,14 @@ std::vector<std::string> LineFields(const std::string& line) {
     return fields;
 }
 
+// The line cut for showing, control bytes (a NUL included) as blanks.
+std::string ShownText(const std::string& line) {
+    std::string text = line.substr(0, kHostsLineShown);
+    for (char& c : text)
+        if ((unsigned char)c < ' ' || c == 0x7f) c = ' ';
+    return text;
+}
+
 }  // namespace
 
 std::vector<HostsLine> FindHostsLines(const std::string& content, const std::string& domain) {
@@ -50,7 +58,7 @@ std::vector<HostsLine> FindHostsLines(const std::string& content, const std::str
         if (fields.size() < 2 || !IsDottedIpv4(fields[0])) continue;
         for (size_t i = 1; i < fields.size(); ++i) {
             if (!SameNameIgnoringCase(fields[i], domain)) continue;
-            found.push_back({number, fields[0], line.substr(0, kHostsLineShown)});
+            found.push_back({number, fields[0], ShownText(line)});
             break;
         }
     }

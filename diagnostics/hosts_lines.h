@@ -13,7 +13,7 @@
 struct HostsLine {
     int number = 0;        // from 1, as an editor counts (LF ends a line; CR before it is dropped)
     std::string address;   // the dotted IPv4 address the line gives the domain
-    std::string text;      // the line as written, cut to kHostsLineShown characters
+    std::string text;      // the line as written, cut to kHostsLineShown characters, control bytes as blanks
 };
 
 constexpr size_t kHostsLineShown = 160;

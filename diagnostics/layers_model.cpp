@@ -66,7 +66,7 @@ std::string AnswerUtf8(const LayerRow& row) {
     case LayerState::Answer: return Joined(row.addresses);
     case LayerState::NoRecord: return row.kind == LayerKind::HostsFile ? "无此域名的行" : "无记录";
     case LayerState::Silent: return "无应答";
-    case LayerState::Unreadable: return row.note.empty() ? std::string("无法读取") : row.note;
+    case LayerState::Unreadable: return "无法读取";
     }
     return std::string();
 }
@@ -144,20 +144,25 @@ long BoundedTtl(long ttl) { return ttl < 0 ? -1 : std::min(ttl, kMaxCacheSeconds
 std::string RemainingTimeText(long seconds) { return UiText(RemainingUtf8(seconds).c_str()); }
 
 std::string LayerNameText(const LayerRow& row) { return UiText(NameUtf8(row).c_str()); }
-std::string LayerAnswerText(const LayerRow& row) { return UiText(AnswerUtf8(row).c_str()); }
+// Notes are ANSI already (the reader's reason, or a hosts line as written).
+std::string LayerAnswerText(const LayerRow& row) {
+    if (row.state == LayerState::Unreadable && !row.note.empty()) return row.note;
+    return UiText(AnswerUtf8(row).c_str());
+}
 std::string AgreementText(Agreement agreement) { return UiText(AgreementUtf8(agreement)); }
 
 std::string LayersTableText(const std::vector<LayerRow>& rows) {
     const std::vector<std::string> reference = ReferenceAddresses(rows);
-    std::string table = "层 | 服务器 | 应答 | TTL | 与服务商一致\r\n";
+    std::string table = UiText("层 | 服务器 | 应答 | TTL | 与服务商一致\r\n");
     for (const LayerRow& row : rows) {
         long ttl = BoundedTtl(row.ttl);
-        table += NameUtf8(row) + " | " + (row.server.empty() ? std::string("-") : row.server) + " | " +
-                 AnswerUtf8(row) + " | " + (ttl < 0 ? std::string("-") : Utf8Format("%ld秒", ttl)) + " | " +
-                 AgreementUtf8(RowAgreement(row, reference)) + "\r\n";
+        const std::string tail = " | " + (ttl < 0 ? std::string("-") : Utf8Format("%ld秒", ttl)) + " | " +
+                                 AgreementUtf8(RowAgreement(row, reference)) + "\r\n";
+        table += LayerNameText(row) + " | " + (row.server.empty() ? std::string("-") : row.server) + " | " +
+                 LayerAnswerText(row) + UiText(tail.c_str());
         if (row.kind == LayerKind::HostsFile && row.line > 0) table += "    " + row.note + "\r\n";
     }
-    return UiText(table.c_str());
+    return table;
 }
 
 std::string VerdictText(const std::string& domain, const std::vector<LayerRow>& rows,

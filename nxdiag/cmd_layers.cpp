@@ -5,6 +5,7 @@
 //
 // nxdiag report DOMAIN FILE: the support report for DOMAIN written to FILE
 // (no check ran in this process, so its sections say so).
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -21,10 +22,16 @@ const char kReportUsage[] = "DOMAIN FILE";
 
 namespace {
 
+// The console's text mode ends lines itself.
+std::string WithoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
 LayersVerdict PrintLayers(const std::string& domain, std::vector<LayerRow>& rows) {
     rows = ReadLayers(domain);
     const LayersVerdict verdict = DecideVerdict(rows);
-    PrintText("%s", LayersTableText(rows).c_str());
+    PrintText("%s", WithoutCarriageReturns(LayersTableText(rows)).c_str());
     PrintText("verdict: %s\n", VerdictText(domain, rows, verdict).c_str());
     return verdict;
 }

@@ -52,6 +52,9 @@ TEST(HostsLines, FoundAsTheResolverReadsThem) {
         EXPECT_THAT(addresses, ElementsAreArray(c.addresses)) << c.label;
     }
     EXPECT_THAT(FindHostsLines("10.1.1.1 pin.kvdns.net\n", ""), IsEmpty());
+    // Shown without the bytes a text control or a console would stop at.
+    EXPECT_EQ(FindHostsLines(std::string("10.1.1.5\0pin.kvdns.net\t#x", 25), "pin.kvdns.net")[0].text,
+              "10.1.1.5 pin.kvdns.net #x");
 }
 
 TEST(HostsLines, AVeryLongLineIsFoundAndShownCut) {

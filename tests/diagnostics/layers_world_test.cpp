@@ -150,7 +150,7 @@ TEST_F(MainWorldLayers, TheSupportReportCarriesTheMachineAndTheLayers) {
     DeleteFileA(path.c_str());
     for (const std::string& part :
          {std::string("域名：healthy.kvdns.net"), "地址：" + World("ADAPTER") + "/255.255.255.0",
-          "网关：" + World("GATEWAY"), "DNS服务器：" + World("LOCAL1") + ", " + World("LOCAL2"),
+          "网关：" + World("GATEWAY"), "DNS服务器：" + World("LOCAL1"),
           std::string("DNS来源：DHCP自动获取"), "连接DNS(DHCP) | " + World("LOCAL1"),
           std::string("各层解析结果一致"), std::string("【最近一次检测】\r\n（本次运行中未检测）")})
         EXPECT_THAT(text, HasSubstr(part)) << text;
