@@ -14,6 +14,8 @@
 
 #include "account_state.h"
 #include "ansi_text.h"
+#include "app_window/nimbex_process.h"
+#include "diag_log.h"
 #include "fixed_wait.h"
 #include "login/recording_view.h"
 #include "login_worker.h"
@@ -156,6 +158,49 @@ TEST_F(LoginWorld, OfflineStartThenLoginFillsTheServerList) {
     EXPECT_EQ(ViewLines(), (Lines{"kind 0", "result"}));
     ASSERT_FALSE(g_vecProviderServers.empty());
     EXPECT_EQ(g_vecProviderServers.front(), EnvText("NXL_ACCOUNT"));
+}
+
+// Waits until the log holds part; the log's text at that moment.
+std::string WaitForLog(const std::string& part, DWORD timeoutMs) {
+    std::string text;
+    for (DWORD waited = 0; waited <= timeoutMs; waited += 200) {
+        text = ReadFileBytes(kLogFilePath);
+        if (text.find(part) != std::string::npos) break;
+        Sleep(200);
+    }
+    return text;
+}
+
+TEST_F(LoginWorld, AutorunStartBeforeTheServiceIsUpLogsInOnceItIs) {
+    // Fault: start-up set the autorun flag after the window's creation, whose
+    // login thread had already read it: no relogin timer, and the user stayed
+    // logged out after a log-on start that came before the network.
+    const std::string gate = WinPathFromUnix(EnvText("NXL_SERVICE_GATE"));
+    WriteFileBytes(gate, "");  // the account service is not up yet
+    WriteFileBytes(kLogMarkerPath, "");
+    DeleteFileA(kLogFilePath);
+    ASSERT_TRUE(WriteRegistryString(kDefaultRegistryPath, "DefaultDomain", "vip.kvdns.net"));
+    SetEnvironmentVariableA("NIMBEX_STANDIN_SILENT", "1");
+    SetEnvironmentVariableA(kFixedWaitPercentVariable, "10");  // the relogin after 6 s
+    NimbexInstall install("logon");
+    NimbexProcess nimbex(install, "-autorun");
+    ASSERT_TRUE(nimbex.Started());
+    HWND window = nimbex.WaitForMainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window)) << "a log-on start stays in the tray";
+
+    std::string log = WaitForLog("enter SetReloginTimer", 60000);
+    EXPECT_NE(log.find("QueryUserRank failed"), std::string::npos) << log;
+    ASSERT_NE(log.find("enter SetReloginTimer"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Result:00;1;"), std::string::npos) << "no answer while the service is down";
+
+    DeleteFileA(gate.c_str());  // the network is up
+    log = WaitForLog("Result:00;1;", 90000);
+    EXPECT_NE(log.find("Result:00;1;"), std::string::npos) << "the relogin reached the service:\n" << log;
+    EXPECT_TRUE(nimbex.ExitThroughTrayMenu(window));
+    DeleteRegistryValue(kDefaultRegistryPath, "DefaultDomain");
+    DeleteFileA(kLogMarkerPath);
+    SetEnvironmentVariableA(kFixedWaitPercentVariable, nullptr);
 }
 
 TEST_F(LoginWorld, NatAccountInstallsTheAdapterAndStartsTheTunnel) {

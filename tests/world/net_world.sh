@@ -102,8 +102,7 @@ build_topology() {
     ip -n "$peer" addr add "$NXW_SITE1/24" dev lo
     mkdir -p "/etc/netns/$ns"
     printf 'nameserver %s\nnameserver %s\n' "$NXW_LOCAL1" "$NXW_LOCAL2" > "/etc/netns/$ns/resolv.conf"
-    { printf '127.0.0.1 localhost\n%s ns1.korvel.com\n%s ns1.korvel.cn\n' "$NXW_PROVIDER1" "$NXW_PROVIDER2"
-      records_for hosts; } > "/etc/netns/$ns/hosts"
+    { printf '127.0.0.1 localhost\n'; records_for hosts; } > "/etc/netns/$ns/hosts"
 }
 
 start_dnsmasq() {   # ADDRESS [dnsmasq options]: records for the zone nxtest
@@ -147,7 +146,8 @@ start_dns_servers() {
     start_dnsmasq "$NXW_LOCAL2" --addn-hosts="$work/local2.hosts" --addn-hosts="$work/provider-local.hosts"
     local2_pid=$dnsmasq_pid
     # The provider's name servers (the first with nxtest names of its own) and
-    # its DNS service: all of them know the provider's names.
+    # its DNS service: customer domains and public names, not the provider's
+    # own host names.
     printf '10.9.3.1 provider-only.nxtest\n10.9.3.99 second-only.nxtest\n' > "$work/provider1.hosts"
     records_for provider > "$work/provider-service.hosts"
     start_dnsmasq "$NXW_PROVIDER1" --addn-hosts="$work/provider1.hosts" \
