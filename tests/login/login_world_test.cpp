@@ -316,4 +316,33 @@ TEST_F(LoginWorld, NxdiagLoginPrintsEachStep) {
     EXPECT_NE(id.out.find("machine key: " + MachineTunnelKeys("").machineKey), std::string::npos) << id.out;
 }
 
+// The worlds where servers never answer (tests/world/login_world.sh phases,
+// with one-second resolver time-outs): every server of the domain check is
+// asked in turn and the login ends with the last lookup's text.
+class SilentServersWorld : public LoginWorld {};
+class SilentMachineDnsWorld : public LoginWorld {};
+
+bool IsLookupFailureText(const std::string& line) {
+    for (const char* text : {u8"failed 连接服务器失败，请检查网络设置！", u8"failed 请求超时 "})
+        if (line == text) return true;
+    return line.rfind(u8"failed DNS 查询失败，错误码 ", 0) == 0;
+}
+
+TEST_F(SilentServersWorld, LoginEndsWithTheLastLookupsText) {
+    ASSERT_TRUE(Login("vip.kvdns.net", true, 180000)) << "the login ended";
+    const Lines lines = ViewLines();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(IsLookupFailureText(lines[0])) << lines[0];
+    EXPECT_EQ(lines[1], "relogin") << "a log-on start tries again later";
+}
+
+TEST_F(SilentMachineDnsWorld, LoginEndsWithTheLastLookupsText) {
+    g_vecProviderServers.clear();  // a start before the network: the list is filled by the login
+    ASSERT_TRUE(Login("vip.kvdns.net", true, 300000)) << "the login ended";
+    const Lines lines = ViewLines();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(IsLookupFailureText(lines[0])) << lines[0];
+    EXPECT_EQ(lines[1], "relogin");
+}
+
 }  // namespace

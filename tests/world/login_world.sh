@@ -18,6 +18,10 @@
 # namespace with the NXL_* variables, WINEPREFIX and NXL_RUN_DIR (that folder,
 # a Unix path) exported. Traffic stays inside the namespace. Needs root and
 # `ip netns`.
+# Tests run in phases by name: LoginWorld* in the world above;
+# SilentServersWorld* where 114.114.114.114 and the provider's servers never
+# answer and the DNS service's name is unknown; SilentMachineDnsWorld* where
+# the machine's DNS server never answers either.
 set -u
 if [ "${1:-}" = "--run" ]; then
     [ $# -ge 4 ] && [ "$3" = "--" ] || { echo "usage: login_world.sh --run DIST_DIR -- COMMAND [ARGS]" >&2; exit 2; }
@@ -81,9 +85,11 @@ dns_server() {   # ADDRESS HOSTS-FILE [dnsmasq options]
     pids+=($!)
 }
 dns_server "$NXL_DNS" "$work/machine.hosts"
+machine_dns_pid=$!
 dns_server "$NXL_PROVIDER_DNS" "$work/provider.hosts" \
     --address=/kvdns.net/"$NXL_NET_WILDCARD" --address=/kvdns.org/"$NXL_ORG_WILDCARD" \
     --address=/kvdns.com/"$NXL_ORG_WILDCARD" --address=/kvdns.cc/"$NXL_ORG_WILDCARD"
+provider_dns_pid=$!
 # While the gate file exists the account service is not up (a start at log-on).
 export NXL_SERVICE_GATE=$work/service-down
 ip netns exec "$ns" python3 "$here/account_sim.py" "$NXL_ACCOUNT=account" --ready-file "$work/sim.ready" \
@@ -113,24 +119,59 @@ if [ -z "$test_exe" ]; then
 fi
 
 program="$run/$(basename "$test_exe")"
-tests=()
-while IFS= read -r line; do
-    line=${line%$'\r'}
-    line=${line%%  #*}
-    case "$line" in
-        "  "*) tests+=("$suite${line#  }") ;;
-        *.) suite=$line ;;
-    esac
-done < <(in_ns /usr/lib/wine/wine64 "$program" --gtest_list_tests)
-[ ${#tests[@]} -gt 0 ] || fail "no tests listed"
 status=0
-for test in "${tests[@]}"; do
-    in_ns /usr/lib/wine/wine64 "$program" --gtest_filter="$test" > "$work/test.log" 2>&1
-    if [ $? -eq 0 ] && grep -q '\[  PASSED  \] 1 test' "$work/test.log"; then
-        echo "  passed $test"
-    else
-        status=1
-        cat "$work/test.log"
-    fi
+run_phase() {   # FILTER: each test of the program that matches, in a process of its own
+    local line suite tests=() test
+    while IFS= read -r line; do
+        line=${line%$'\r'}
+        line=${line%%  #*}
+        case "$line" in
+            "  "*) tests+=("$suite${line#  }") ;;
+            *.) suite=$line ;;
+        esac
+    done < <(in_ns /usr/lib/wine/wine64 "$program" --gtest_list_tests --gtest_filter="$1")
+    [ ${#tests[@]} -gt 0 ] || fail "no tests match $1"
+    for test in "${tests[@]}"; do
+        in_ns /usr/lib/wine/wine64 "$program" --gtest_filter="$test" > "$work/test.log" 2>&1
+        if [ $? -eq 0 ] && grep -q '\[  PASSED  \] 1 test' "$work/test.log"; then
+            echo "  passed $test"
+        else
+            status=1
+            cat "$work/test.log"
+        fi
+    done
+}
+# A server that takes queries and never answers, on a loopback address.
+silent_server() {   # ADDRESS
+    ip -n "$ns" addr add "$1/32" dev lo 2>/dev/null
+    ip netns exec "$ns" python3 "$here/dns_stub.py" "$1" silent > "$work/stub-$1.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do grep -q ready "$work/stub-$1.log" && return 0; sleep 0.1; done
+    fail "the silent server $1 did not start"
+}
+# Short resolver time-outs for the silent worlds: each unanswered query costs
+# a second instead of the default ten.
+quick_resolver() { printf 'nameserver %s\noptions timeout:1 attempts:1\n' "$1" > "/etc/netns/$ns/resolv.conf"; }
+
+run_phase '-SilentServersWorld*:SilentMachineDnsWorld*'
+
+# 114.114.114.114 and the provider's name servers do not answer at all, and
+# nothing knows the provider's DNS service: only the machine's server is left.
+kill "$provider_dns_pid"; wait "$provider_dns_pid" 2>/dev/null
+silent_server "$NXL_PROVIDER_DNS"
+silent_server 114.114.114.114
+grep -v localdns "$work/machine.hosts" > "$work/machine.hosts.new" && mv "$work/machine.hosts.new" "$work/machine.hosts"
+printf '%s ns1.korvel.com ns1.korvel.cn\n' "$NXL_PROVIDER_DNS" >> "$work/machine.hosts"
+kill -HUP "$machine_dns_pid"
+for _ in $(seq 50); do
+    in_ns dig +short +time=1 +tries=1 "@$NXL_DNS" localdns.korvel.com 2>/dev/null | grep -q . || break
+    sleep 0.1
 done
+quick_resolver "$NXL_DNS"
+run_phase 'SilentServersWorld*'
+
+# The machine's DNS server does not answer either.
+kill "$machine_dns_pid"; wait "$machine_dns_pid" 2>/dev/null
+silent_server "$NXL_DNS"
+run_phase 'SilentMachineDnsWorld*'
 exit $status

@@ -21,6 +21,9 @@
 #   NoProviderWorld*    nothing resolves the provider's DNS service name
 #   CrowdedWorld*       a second adapter in the gateway's subnet, a second
 #                       address in the virtual adapter's subnet
+#   DhcpPublicWorld*    DNS from DHCP (no static value in the test's registry,
+#   DhcpProviderWorld*  the servers in use in resolv.conf): 114.114.114.114,
+#   DhcpWorld*          the provider's PDNS1, or the machine's LOCAL1 first
 #   NoRouteWorld*       the default route removed
 # With --run, COMMAND runs inside the namespace in the main phase, with the
 # NXW_* variables, WINEPREFIX and NXW_RUN_DIR (the folder of nxdiag.exe and
@@ -253,6 +256,15 @@ if [ -z "$test_exe" ]; then
 fi
 
 run_topology 'MainWorld*:*/MainWorld*'
+
+# The servers DHCP handed out, as the system resolver sees them.
+dhcp_servers() { printf 'nameserver %s\n' "$@" > "/etc/netns/$ns/resolv.conf"; }
+dhcp_servers 114.114.114.114 "$NXW_LOCAL1"
+run_topology 'DhcpPublicWorld*' optional
+dhcp_servers "$NXW_PDNS1" "$NXW_LOCAL1"
+run_topology 'DhcpProviderWorld*' optional
+dhcp_servers "$NXW_LOCAL1" "$NXW_LOCAL2"
+run_topology 'DhcpWorld*' optional
 
 ip -n "$peer" addr del "$NXW_SITE1/24" dev lo || fail "cannot remove the probe sites"
 run_topology 'DeadSitesWorld*' optional
