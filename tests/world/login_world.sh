@@ -120,27 +120,8 @@ fi
 
 program="$run/$(basename "$test_exe")"
 status=0
-run_phase() {   # FILTER: each test of the program that matches, in a process of its own
-    local line suite tests=() test
-    while IFS= read -r line; do
-        line=${line%$'\r'}
-        line=${line%%  #*}
-        case "$line" in
-            "  "*) tests+=("$suite${line#  }") ;;
-            *.) suite=$line ;;
-        esac
-    done < <(in_ns /usr/lib/wine/wine64 "$program" --gtest_list_tests --gtest_filter="$1")
-    [ ${#tests[@]} -gt 0 ] || fail "no tests match $1"
-    for test in "${tests[@]}"; do
-        in_ns /usr/lib/wine/wine64 "$program" --gtest_filter="$test" > "$work/test.log" 2>&1
-        if [ $? -eq 0 ] && grep -q '\[  PASSED  \] 1 test' "$work/test.log"; then
-            echo "  passed $test"
-        else
-            status=1
-            cat "$work/test.log"
-        fi
-    done
-}
+source "$here/run_each_test.sh"
+run_phase() { run_each_test "$program" "$1"; }
 # A server that takes queries and never answers, on a loopback address.
 silent_server() {   # ADDRESS
     ip -n "$ns" addr add "$1/32" dev lo 2>/dev/null

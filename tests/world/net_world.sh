@@ -189,35 +189,10 @@ prepare_run_folder() {
 }
 
 status=0
-# Each test runs in a process of its own: after a query to an explicit server,
-# Wine's resolver keeps that server as the process's configuration (the
-# machine's server list and the system resolver then answer from it).
+# Each test runs in a process of its own (run_each_test.sh).
+source "$here/run_each_test.sh"
 run_topology() {   # FILTER [optional]: a program may have no tests of an optional phase
-    local program suite line tests=()
-    program="$run/$(basename "$test_exe")"
-    while IFS= read -r line; do
-        line=${line%$'\r'}
-        line=${line%%  #*}   # parameterised tests: drop the parameter comment
-        case "$line" in
-            "  "*) tests+=("$suite${line#  }") ;;
-            *.) suite=$line ;;
-        esac
-    done < <(in_ns /usr/lib/wine/wine64 "$program" --gtest_list_tests --gtest_filter="$1")
-    if [ ${#tests[@]} -eq 0 ]; then
-        [ "${2:-}" = optional ] && return 0
-        fail "no tests match $1"
-    fi
-    echo "net_world: ${#tests[@]} tests of $1"
-    local test
-    for test in "${tests[@]}"; do
-        in_ns /usr/lib/wine/wine64 "$program" --gtest_filter="$test" > "$work/test.log" 2>&1
-        if [ $? -eq 0 ] && grep -q '\[  PASSED  \] 1 test' "$work/test.log"; then
-            echo "  passed $test"
-        else
-            status=1
-            cat "$work/test.log"
-        fi
-    done
+    run_each_test "$run/$(basename "$test_exe")" "$@"
 }
 
 # Takes the provider's DNS servers away; the candidates still resolve.
