@@ -347,8 +347,9 @@ public:
         if (FAILED(hr)) return hr;
         if (!t.control || !DefaultActionOf(t.control)) return DISP_E_MEMBERNOTFOUND;
         if (!t.control->IsEnabled() || !t.control->IsShown()) return E_FAIL;
-        LONG id = UiAccessibleChildId(*t.pm, t.control);
-        return PostMessageA(m_hwnd, DefaultActionMessage(), static_cast<WPARAM>(id), 0) ? S_OK : E_FAIL;
+        UiAccessibleChildId(*t.pm, t.control);
+        return PostMessageA(m_hwnd, DefaultActionMessage(), static_cast<WPARAM>(t.control->GetAccId()), 0) ? S_OK
+                                                                                                          : E_FAIL;
     }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }

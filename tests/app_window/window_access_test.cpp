@@ -2,7 +2,7 @@
 // (oleacc only), with scripted workers.
 #include <gtest/gtest.h>
 
-#include <ole2.h>
+
 
 #include <atomic>
 #include <cstdio>

@@ -176,6 +176,7 @@ TEST_F(AccessWindow, TheFocusRingIsDrawnInTheAccentColourExceptAfterAMouseClick)
         return ((px >> 8) & 0xFF) >= 0xC0 && (px >> 16) < 0x40;
     };
     ASSERT_TRUE(UiFocus(Pm(), "btn_first"));
+    for (int dy = -5; dy <= 1; ++dy) printf("dbg y%+d %06lx\n", dy, PaintedPixel(Pm(), x, rc.top + dy));
     EXPECT_TRUE(ring());
     ASSERT_TRUE(UiClick(Pm(), "btn_first"));
     EXPECT_EQ("btn_first", Focused());
