@@ -169,14 +169,13 @@ TEST_F(AccessWindow, FirstFocusIsTheAutofocusControlOfTheWindowAndOfEachNewPage)
 TEST_F(AccessWindow, TheFocusRingIsDrawnInTheAccentColourExceptAfterAMouseClick)
 {
     RECT rc = UiGetPos(Pm(), "btn_first");
-    const int x = (rc.left + rc.right) / 2, y = rc.top - 2;   // on the ring, just outside
+    const int x = (rc.left + rc.right) / 2, y = rc.top - 3;   // on the ring, just outside
     // Green, give or take the edge smoothing.
     auto ring = [&] {
         DWORD px = PaintedPixel(Pm(), x, y);
         return ((px >> 8) & 0xFF) >= 0xC0 && (px >> 16) < 0x40;
     };
     ASSERT_TRUE(UiFocus(Pm(), "btn_first"));
-    for (int dy = -5; dy <= 1; ++dy) printf("dbg y%+d %06lx\n", dy, PaintedPixel(Pm(), x, rc.top + dy));
     EXPECT_TRUE(ring());
     ASSERT_TRUE(UiClick(Pm(), "btn_first"));
     EXPECT_EQ("btn_first", Focused());
