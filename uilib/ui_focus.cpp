@@ -140,6 +140,9 @@ void UiPaintFocusRing(HDC hdc, CPaintManagerUI& pm)
 {
     CControlUI* focus = pm.GetFocus();
     if (!focus || !pm.ShowsFocusRing() || !focus->IsShown()) return;
+    // Only the window the keys go to shows where they go (not one behind a message box).
+    HWND window = pm.GetPaintWindow(), keys = ::GetFocus();
+    if (!keys || (keys != window && !IsChild(window, keys))) return;
     RECT rc = UiFocusRingRect(focus);
     if (rc.right - rc.left < 4 || rc.bottom - rc.top < 4) return;
     // Just outside the control, so a button in the accent colour still shows it.

@@ -32,7 +32,8 @@ CControlUI* UiCancelControl(CControlUI* root);
 // One key press that reached the window (or its typing window) through the
 // library's message loop; true when the library consumed it.
 bool UiHandleKey(CPaintManagerUI& pm, UINT message, WPARAM vk, LPARAM lParam);
-// Draws the focus ring in the window's accent colour over what was painted.
+// Draws the focus ring in the window's accent colour over what was painted,
+// while the window (or its typing window) has the keyboard.
 void UiPaintFocusRing(HDC hdc, CPaintManagerUI& pm);
 // The rectangle the ring goes round: the control, or a focused list's current row.
 RECT UiFocusRingRect(CControlUI* focus);

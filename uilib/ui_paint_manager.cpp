@@ -659,7 +659,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         OnWheel(wParam, lParam);
         return true;
     case WM_SETFOCUS:
+        Invalidate();   // the focus ring shows again
         OnWindowFocus(reinterpret_cast<HWND>(wParam));
+        return false;
+    case WM_KILLFOCUS:
+        Invalidate();
         return false;
     case WM_SHOWWINDOW:
         if (wParam) OnShown();
