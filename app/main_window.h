@@ -209,6 +209,7 @@ private:
     void ShowLoginLayout();
     void ShowMainLayout();
     void ApplyLayout(const WindowLayout& layout);
+    void ResetCheckPage();
     void ClearCheckDetails();
     void SetLabel(const char* name, const std::string& text);
     void SetStill(const char* name, const char* image);

@@ -94,22 +94,7 @@ void CKRMainDlg::StartStageAnimation(int stageIndex) {
 // kStageReset clears the page for a new run; a stage's report shows its result.
 void CKRMainDlg::ShowCheckStage(int stage) {
     if (stage < kStageReset || stage > kDnsCachePassed) return;
-    if (stage == kStageReset) {
-        for (const StageLook& look : kStages) {
-            SetLabel(look.label, "");
-            SetStill(look.picture, look.still);
-        }
-        if (CControlUI* overall = FindControl("control_gif")) {
-            overall->SetBkImage("");
-            if (CGifUI* gif = AsGif(overall)) gif->SetGifImage("det_checking.gif");
-        }
-        ClearCheckDetails();
-        m_state.checkSummary = CheckSummary::Checking;
-        m_state.failedStage = FailedStage::None;
-        m_state.repair = RepairPhase::None;
-        m_state.recheckShown = false;
-        return;
-    }
+    if (stage == kStageReset) return ResetCheckPage();
     const StageLook& look = kStages[StageOfReport(stage)];
     const bool passed = ReportPassed(stage);
     ShowStageResult(look.label, passed);
@@ -124,6 +109,22 @@ void CKRMainDlg::ShowCheckStage(int stage) {
         m_state.checkSummary = CheckSummary::Passed;
         m_state.recheckShown = true;
     }
+}
+
+void CKRMainDlg::ResetCheckPage() {
+    for (const StageLook& look : kStages) {
+        SetLabel(look.label, "");
+        SetStill(look.picture, look.still);
+    }
+    if (CControlUI* overall = FindControl("control_gif")) {
+        overall->SetBkImage("");
+        if (CGifUI* gif = AsGif(overall)) gif->SetGifImage("det_checking.gif");
+    }
+    ClearCheckDetails();
+    m_state.checkSummary = CheckSummary::Checking;
+    m_state.failedStage = FailedStage::None;
+    m_state.repair = RepairPhase::None;
+    m_state.recheckShown = false;
 }
 
 void CKRMainDlg::ClearCheckDetails() {
