@@ -318,6 +318,12 @@ TEST_F(MainWindowWorkersTest, ProviderDnsButtonAnswersThroughTheDoneMessage) {
         EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"),
                   UiText(outcome == DnsChangeOutcome::Switched ? "应用设置完成" : "网络出错，设置失败"));
     }
+    // The message form of the same end, as another sender would post it.
+    const LPARAM providerSwitch = static_cast<LPARAM>(DnsChangeKind::ProviderSwitch);
+    SendMessageA(hwnd, WM_SETKORVELDNSDONE, 1, providerSwitch);
+    EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"), UiText("应用设置完成"));
+    SendMessageA(hwnd, WM_SETKORVELDNSDONE, 0, providerSwitch);
+    EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"), UiText("网络出错，设置失败"));
 }
 
 TEST_F(MainWindowWorkersTest, RecoverWithoutSavedServersChangesNothing) {
