@@ -13,6 +13,7 @@
 
 #include "app_globals.h"
 #include "diag_log.h"
+#include "fixed_wait.h"
 #include "framework/worker_thread.h"
 #include "message_box.h"
 #include "uilib.h"
@@ -201,7 +202,7 @@ void CKRMainDlg::AbandonLogin() {
 }
 
 void CKRMainDlg::SetReloginTimer() {
-    ::SetTimer(m_hWnd, kTimerRelogin, 60000, nullptr);
+    ::SetTimer(m_hWnd, kTimerRelogin, FixedTimerMs(60000), nullptr);
 }
 
 // --- check and link check -----------------------------------------------------

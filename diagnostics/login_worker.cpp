@@ -99,8 +99,10 @@ void CLoginRun::Run() {
 
 void CLoginRun::StartNatLogin(const std::string& natDomain) {
     m_view.SetNatFlag(1);
+    if (Stopping()) return;
     m_strAdapterDesc = m_session.provisionAdapter ? m_session.provisionAdapter(&m_view)
                                                   : ProvisionVirtualAdapter(&m_view);
+    if (Stopping()) return;  // abandoned during the adapter notice or its programs
     const TunnelKeys keys = MachineTunnelKeys(natDomain);
     m_session.m_nRestartFlag = 0;
 

@@ -23,9 +23,10 @@ extern const AdapterProfile kOwnAdapterProfile;     // krnode01
 
 // Makes sure the adapter exists: when it is missing shows the installation
 // notice through view (null: none), runs the three programs, records the
-// profile and waits up to ten seconds for the adapter to appear. Answers the
-// description of the profile in use (what the adapter list shows). Runs on
-// the login worker's thread.
+// profile and waits up to ten seconds for the adapter to appear. A stop
+// request of the view (tested before each program) ends it where it is.
+// Answers the description of the profile in use (what the adapter list
+// shows). Runs on the login worker's thread.
 std::string ProvisionVirtualAdapter(ILoginView* view);
 // Some adapter's description contains description (exact case).
 bool IsVirtualAdapterPresent(const std::string& description);
