@@ -1,6 +1,5 @@
 #include "main_window.h"
 
-#include "account_state.h"
 #include "app_globals.h"
 #include "diag_log.h"
 #include "dns_config.h"
@@ -15,16 +14,6 @@
 
 UINT g_uTaskbarCreatedMsg = 0;
 bool g_bDnsSetDone = false;
-bool g_bDnsSetFailed = false;
-
-namespace {
-
-template <class T>
-T* Find(CPaintManagerUI& pm, const char* name) {
-    return static_cast<T*>(pm.FindControl(name));
-}
-
-}  // namespace
 
 std::string TrimDomainText(const std::string& text) {
     size_t first = text.find_first_not_of(' ');
@@ -33,7 +22,8 @@ std::string TrimDomainText(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-CKRMainDlg::CKRMainDlg(const std::string& title) : m_strTitle(title) {}
+CKRMainDlg::CKRMainDlg(const std::string& title, const MainWindowWorkers& workers)
+    : m_workers(workers), m_strTitle(title) {}
 
 CKRMainDlg::~CKRMainDlg() {
     m_cTray.DeleteTrayIcon();
@@ -60,11 +50,9 @@ void CKRMainDlg::OnInitWindow() {
     AddIconToTray("m_cTray init success\n");
     MarkRunningCopy(m_hWnd);
 
-    FillProviderServers();
+    FillProviderServersWith(m_workers.resolveName);
     BackupFirstDns();
-    m_pSwitch1 = Find<CTabLayoutUI>(m_PaintManager, "switch1");
-    SelectPage(m_pSwitch1, 0);
-    CacheControls();
+    SelectPage("switch1", kPageHome);
     ApplyVendorVariant();
     StartPeriodicFlushIfOn();
 
@@ -73,39 +61,6 @@ void CKRMainDlg::OnInitWindow() {
     ReadRegistryString(g_strRegistryPath.c_str(), "DefaultDomain", m_strSavedDomain);
     m_strSavedDomain = TrimDomainText(m_strSavedDomain);
     OpenSavedDomain();
-}
-
-void CKRMainDlg::CacheControls() {
-    CPaintManagerUI& pm = m_PaintManager;
-    m_pLabelMessage0 = Find<CLabelUI>(pm, "label_message0");
-    m_pLabelMessage2 = Find<CLabelUI>(pm, "label_message2");
-    m_pDomainText = Find<CLabelUI>(pm, "domain");
-    m_pDomainTime = Find<CLabelUI>(pm, "domain_time");
-    m_pBtnLogin = Find<CButtonUI>(pm, "btn_login");
-    m_pBtnChangeDomain = Find<CButtonUI>(pm, "btn_changedomain");
-    m_pBtnCheckAll = Find<CButtonUI>(pm, "btn_checkall");
-    m_pBtnRepair = Find<CButtonUI>(pm, "btn_repaire");
-    m_pBtnRecheck = Find<CButtonUI>(pm, "btn_recheck");
-    m_pBtnTandrix = Find<CButtonUI>(pm, "btn_tandrix");
-    m_pCheckGif = Find<CGifUI>(pm, "control_gif");
-    m_pHeadImage = pm.FindControl("headImage");
-    m_pBtnUpToVip = Find<CButtonUI>(pm, "btn_uptovip");
-    m_pRenew = pm.FindControl("renew");
-    m_pBtnPublicDns = Find<CButtonUI>(pm, "btn_googledns");
-    m_pBtnKorvelDns = Find<CButtonUI>(pm, "btn_korveldns");
-    m_pBtnRecoverDns = Find<CButtonUI>(pm, "btn_recoverdns");
-    m_pChangeDnsMessage = Find<CLabelUI>(pm, "label_change_dns_message");
-}
-
-// The addresses of the provider's DDNS servers, in the order of their names.
-void CKRMainDlg::FillProviderServers() {
-    g_vecProviderServers.clear();
-    for (const char* name : ProviderDdnsServerNames) {
-        AddressList addresses;
-        g_mainWindowWorkers.resolveName(name, addresses, true);
-        for (const std::string& address : addresses)
-            if (!address.empty()) g_vecProviderServers.push_back(address);
-    }
 }
 
 // The machine's DNS servers, saved once for a later restore. Only an active
@@ -138,20 +93,18 @@ void CKRMainDlg::BackupFirstDns() {
 
 void CKRMainDlg::ApplyVendorVariant() {
     m_state.oemVendor = g_bOemVendor;
-    if (g_bOemVendor && m_pBtnKorvelDns) {
-        m_pBtnKorvelDns->SetNormalImage("file='btn_commondns.png' source='0,0,215,53'");
-        m_pBtnKorvelDns->SetHotImage("file='btn_commondns.png' source='215,0,430,53'");
-        m_pBtnKorvelDns->SetPushedImage("file='btn_commondns.png' source='430,0,645,53'");
-        m_pBtnKorvelDns->SetDisabledImage("file='btn_commondns.png' source='645,0,860,53'");
-    }
-    ApplyControlStates();
+    auto* button = static_cast<CButtonUI*>(FindControl("btn_korveldns"));
+    if (!m_state.oemVendor || !button) return;
+    button->SetNormalImage("file='btn_commondns.png' source='0,0,215,53'");
+    button->SetHotImage("file='btn_commondns.png' source='215,0,430,53'");
+    button->SetPushedImage("file='btn_commondns.png' source='430,0,645,53'");
+    button->SetDisabledImage("file='btn_commondns.png' source='645,0,860,53'");
 }
 
 // A domain saved by an earlier login logs in again at once.
 void CKRMainDlg::OpenSavedDomain() {
-    m_pSwitch0 = Find<CTabLayoutUI>(m_PaintManager, "switch0");
     if (m_strSavedDomain.empty()) {
-        SelectPage(m_pSwitch0, 0);
+        SelectPage("switch0", kPageLogin);
         return;
     }
     m_strDomain = m_strSavedDomain;

@@ -4,7 +4,6 @@
 
 #include "ansi_text.h"
 
-#include "account_state.h"
 #include "app_globals.h"
 #include "diag_log.h"
 #include "dns_change.h"
@@ -19,15 +18,7 @@
 
 namespace {
 
-typedef void (CKRMainDlg::*ClickHandler)();
-
-struct ClickRoute {
-    const char* control;
-    ClickHandler handler;
-};
-
 const char kLoggingInText[] = "正在登录，请稍候...";
-const char kApplyingText[] = "正在应用设置，请稍候";
 const char kPlaceholder[] = "输入域名";
 
 std::string Ansi(const char* utf8) { return UiText(utf8); }
@@ -36,10 +27,8 @@ std::string ProviderPage(const char* pathAndQuery) {
     return std::string("http://") + ProviderWebHost + pathAndQuery;
 }
 
-}  // namespace
-
-// One click, one command; "btn_close" is handled before the table.
-static const ClickRoute kClickRoutes[] = {
+// One click, one command; "btn_close" and "btn_mini" are the base's (OnCloseClick).
+const UiClickRoute<CKRMainDlg> kClickRoutes[] = {
     {"btn_login", &CKRMainDlg::StartLogin},
     {"btn_changedomain", &CKRMainDlg::ChangeDomain},
     {"btn_checkall", &CKRMainDlg::OnCheckAllClick},
@@ -59,14 +48,9 @@ static const ClickRoute kClickRoutes[] = {
     {"btn_recoverdns", &CKRMainDlg::RecoverDns},
 };
 
-typedef void (CKRMainDlg::*MessageHandler)(WPARAM, LPARAM, bool&);
+}  // namespace
 
-struct MessageRoute {
-    UINT message;
-    MessageHandler handler;
-};
-
-static const MessageRoute kMessageRoutes[] = {
+const CKRMainDlg::MessageRoute CKRMainDlg::kMessageRoutes[] = {
     {WM_TRAY_CALLBACK, &CKRMainDlg::OnTrayCallback},
     {WM_COMMAND, &CKRMainDlg::OnCommand},
     {WM_TIMER, &CKRMainDlg::OnTimerMessage},
@@ -76,26 +60,35 @@ static const MessageRoute kMessageRoutes[] = {
     {WM_PRELOAD_ANIMATIONS, &CKRMainDlg::OnPreloadAnimations},
 };
 
+// The tray menu: one item, one command.
+const CKRMainDlg::TrayRoute CKRMainDlg::kTrayRoutes[] = {
+    {ID_TRAY_SHOW, &CKRMainDlg::BringToFront},
+    {ID_TRAY_AUTORUN, &CKRMainDlg::ToggleAutorun},
+    {ID_TRAY_FLUSHDNS, &CKRMainDlg::ToggleFlushDns},
+    {ID_TRAY_EXIT, &CKRMainDlg::ExitProgram},
+};
+
+// Every message ends with the record applied to the controls.
+LRESULT CKRMainDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+    if (uMsg != WM_DESTROY && uMsg != WM_NCDESTROY && m_hWnd && ::IsWindow(m_hWnd)) ApplyState();
+    return result;
+}
+
 void CKRMainDlg::Notify(TNotifyUI& msg) {
-    if (!msg.pSender) return WindowImplBase::Notify(msg);
-    const std::string& name = msg.pSender->GetName();
-    if (UiSameText(msg.sType, UI_NOTIFY_CLICK)) {
-        if (UiSameText(name, "btn_close")) return HideToTray();
-        for (const ClickRoute& route : kClickRoutes)
-            if (UiSameText(name, route.control)) {
-                (this->*route.handler)();
-                break;
-            }
-    } else if (UiSameText(name, "edit_domain")) {
+    if (!UiDispatchClick(this, kClickRoutes, msg) && msg.pSender && UiSameText(msg.pSender->GetName(), "edit_domain"))
         OnEditNotify(msg);
-    }
     WindowImplBase::Notify(msg);
+}
+
+void CKRMainDlg::OnCloseClick() {
+    HideToTray();
 }
 
 void CKRMainDlg::OnEditNotify(TNotifyUI& msg) {
     CControlUI* edit = msg.pSender;
     if (UiSameText(msg.sType, UI_NOTIFY_TEXTCHANGED)) {
-        if (m_pLabelMessage0) m_pLabelMessage0->SetText("");
+        SetLabel("label_message0", "");
     } else if (UiSameText(msg.sType, UI_NOTIFY_KILLFOCUS)) {
         if (!edit->GetText().empty()) return;
         edit->SetText(Ansi(kPlaceholder));
@@ -131,7 +124,7 @@ LRESULT CKRMainDlg::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
 }
 
 LRESULT CKRMainDlg::OnDefaultKey(WPARAM key) {
-    if (key == VK_RETURN && m_pSwitch0 && m_pSwitch0->GetCurSel() == 0) StartLogin();
+    if (key == VK_RETURN && CurrentPage("switch0") == kPageLogin) StartLogin();
     return (key == VK_RETURN || key == VK_ESCAPE) ? 1 : 0;
 }
 
@@ -152,9 +145,12 @@ void CKRMainDlg::OnTrayCallback(WPARAM, LPARAM lParam, bool& bHandled) {
 void CKRMainDlg::OnCommand(WPARAM wParam, LPARAM, bool& bHandled) {
     const UINT id = LOWORD(wParam);
     if (HIWORD(wParam) != 0) return;
-    if (id != ID_TRAY_SHOW && id != ID_TRAY_AUTORUN && id != ID_TRAY_FLUSHDNS && id != ID_TRAY_EXIT) return;
-    OnTrayCommand(id);
-    bHandled = true;
+    for (const TrayRoute& route : kTrayRoutes)
+        if (route.id == id) {
+            (this->*route.handler)();
+            bHandled = true;
+            return;
+        }
 }
 
 // Control timers of the library arrive here too: they stay unhandled.
@@ -165,25 +161,35 @@ void CKRMainDlg::OnTimerMessage(WPARAM wParam, LPARAM, bool&) {
         ::KillTimer(m_hWnd, kTimerCheckAll);
         StartCheckAll();
         break;
-    case kTimerRelogin:
-        ::KillTimer(m_hWnd, kTimerRelogin);
-        if (m_strSavedDomain.empty())
-            SelectPage(m_pSwitch0, 0);
-        else
-            Relogin();
-        break;
-    case kTimerFlushDns:
-        if (IsPeriodicFlushOn())
-            FlushDnsCache();
-        else
-            ::KillTimer(m_hWnd, kTimerFlushDns);
-        break;
+    case kTimerRelogin: OnReloginTimer(); break;
+    case kTimerFlushDns: OnFlushDnsTimer(); break;
     }
 }
 
-void CKRMainDlg::OnDnsChangeDoneMessage(WPARAM wParam, LPARAM lParam, bool&) {
-    OnDnsChangeDone(wParam, lParam);
+void CKRMainDlg::OnReloginTimer() {
+    ::KillTimer(m_hWnd, kTimerRelogin);
+    if (m_strSavedDomain.empty())
+        SelectPage("switch0", kPageLogin);
+    else
+        Relogin();
 }
+
+void CKRMainDlg::OnFlushDnsTimer() {
+    if (IsPeriodicFlushOn())
+        FlushDnsCache();
+    else
+        ::KillTimer(m_hWnd, kTimerFlushDns);
+}
+
+// The outcome of a provider switch or a repair in the message's form (wParam 1
+// changed; lParam the kind): the same end as the worker's own.
+void CKRMainDlg::OnDnsChangeDoneMessage(WPARAM wParam, LPARAM lParam, bool&) {
+    const DnsChangeOutcome outcome = wParam == 1 ? DnsChangeOutcome::Switched : DnsChangeOutcome::Failed;
+    if (lParam == static_cast<LPARAM>(DnsChangeKind::Repair)) FinishDnsChange(DnsChangeKind::Repair, outcome);
+    if (lParam == static_cast<LPARAM>(DnsChangeKind::ProviderSwitch))
+        FinishDnsChange(DnsChangeKind::ProviderSwitch, outcome);
+}
+
 
 void CKRMainDlg::OnPaintMessage(WPARAM, LPARAM, bool&) {
     NoteWindowPainted(m_hWnd);
@@ -202,34 +208,9 @@ void CKRMainDlg::OnPreloadAnimations(WPARAM, LPARAM, bool& bHandled) {
     bHandled = true;
 }
 
+// Timer 101: the public or restore switch has shown its outcome.
 void CKRMainDlg::OnDnsSetPoll() {
-    if (!g_bDnsSetDone) return;
-    ::KillTimer(m_hWnd, kTimerDnsSetPoll);
-    m_state.dnsRunning = false;
-    SetLabel("label_change_dns_message", Ansi(g_bDnsSetFailed ? "网络出错，设置失败" : "应用设置完成"));
-    ApplyControlStates();
-}
-
-void CKRMainDlg::OnDnsChangeDone(WPARAM wParam, LPARAM lParam) {
-    if (lParam == kDnsModeProviderSwitch) {
-        m_state.dnsRunning = false;
-        if (wParam == 1) SetLabel("label_change_dns_message", Ansi("应用设置完成"));
-        if (wParam == 0) SetLabel("label_change_dns_message", Ansi("网络出错，设置失败"));
-    } else if (lParam == kDnsModeRepair) {
-        m_state.dnsRunning = false;
-        const bool repaired = wParam == 1;
-        if (wParam <= 1) {
-            SetLabel("text_check_message3", Ansi(repaired ? "修复完成!" : "修复失败!"));
-            SetStill("control_gif", repaired ? "det_ok.png" : "det_failed.png");
-        }
-        m_state.repairing = false;
-        m_state.repairShown = false;
-        m_state.recheckShown = true;
-        ApplyControlStates();
-        if (repaired) ShowMessageBox(Ansi("修复完成，请重新检测").c_str(), false, m_hWnd, false, "", "");
-        return;
-    }
-    ApplyControlStates();
+    if (g_bDnsSetDone) ::KillTimer(m_hWnd, kTimerDnsSetPoll);
 }
 
 // --- tray -------------------------------------------------------------------
@@ -283,17 +264,12 @@ void CKRMainDlg::StartPeriodicFlushIfOn() {
     if (IsPeriodicFlushOn()) ::SetTimer(m_hWnd, kTimerFlushDns, 60000, nullptr);
 }
 
-void CKRMainDlg::OnTrayCommand(UINT command) {
-    switch (command) {
-    case ID_TRAY_SHOW: BringToFront(); break;
-    case ID_TRAY_AUTORUN: SetAutorun(!IsAutorunEnabled()); break;
-    case ID_TRAY_FLUSHDNS: ToggleFlushDns(); break;
-    case ID_TRAY_EXIT: ExitProgram(); break;
-    }
+void CKRMainDlg::ToggleAutorun() {
+    SetAutorun(!IsAutorunEnabled());
 }
 
 void CKRMainDlg::ExitProgram() {
-    if (m_nLoginKind == 2 && g_mainWindowWorkers.stopTunnel) g_mainWindowWorkers.stopTunnel(100);
+    if (m_state.loginKind == LoginKind::Nat && m_workers.stopTunnel) m_workers.stopTunnel(100);
     if (m_pToolboxWnd) m_pToolboxWnd->Close();
     SetNatFlag(0);
     PostQuitMessage(1);
@@ -301,22 +277,26 @@ void CKRMainDlg::ExitProgram() {
 
 // --- clicks -----------------------------------------------------------------
 
-void CKRMainDlg::SelectPage(CTabLayoutUI* tabs, int page) {
-    if (tabs) tabs->SelectItem(page);
+void CKRMainDlg::SelectPage(const char* tabs, int page) {
+    if (auto* layout = static_cast<CTabLayoutUI*>(FindControl(tabs))) layout->SelectItem(page);
+}
+
+int CKRMainDlg::CurrentPage(const char* tabs) {
+    auto* layout = static_cast<CTabLayoutUI*>(FindControl(tabs));
+    return layout ? layout->GetCurSel() : -1;
 }
 
 void CKRMainDlg::OnCheckAllClick() {
-    if (m_state.checkRunning || m_state.linkCheckRunning) return;
-    ShowCheckStage(0);
-    SelectPage(m_pSwitch1, 1);
-    m_state.checkRunning = true;   // pending until timer 102 starts the worker
-    ApplyControlStates();
+    if (m_state.CheckBusy() || m_state.linkCheckRunning) return;
+    ShowCheckStage(kStageReset);
+    SelectPage("switch1", kPageCheck);
+    m_state.checkPhase = CheckPhase::Pending;   // until timer 102 starts the worker
     ::SetTimer(m_hWnd, kTimerCheckAll, 500, nullptr);
 }
 
 void CKRMainDlg::OnRecheckClick() {
-    if (m_state.checkRunning || m_state.linkCheckRunning) return;
-    ShowCheckStage(0);
+    if (m_state.CheckBusy() || m_state.linkCheckRunning) return;
+    ShowCheckStage(kStageReset);
     StartCheckAll();
 }
 
@@ -325,7 +305,7 @@ void CKRMainDlg::OnRenewClick() {
 }
 
 void CKRMainDlg::OnUpgradeClick() {
-    switch (g_nUserRank) {
+    switch (m_state.userRank) {
     case 0:
         ShowMessageBox(Ansi("如果您是企业用户，建议选择商业版，如果您是个人用户，建议选择VIP版。").c_str(), true, m_hWnd,
                        true, Ansi("升级VIP版").c_str(), ProviderPage("/user/nimbexVIP.php?type=1").c_str());
@@ -339,35 +319,33 @@ void CKRMainDlg::OnLinkCheckPage() {
     if (!m_state.linkCheckRunning) {
         m_state.linkPhase = LinkCheckPhase::Ready;
         SetLabel("text_checknatwork_end2", "");
-        SetLabel("text_checknatwork_result", "");
-        ApplyControlStates();
     }
-    SelectPage(m_pSwitch1, 2);
+    SelectPage("switch1", kPageLinkCheck);
 }
 
 void CKRMainDlg::OnChangeDnsPage() {
-    SelectPage(m_pSwitch1, 3);
+    SelectPage("switch1", kPageChangeDns);
 }
 
 void CKRMainDlg::OnCleanDnsCachePage() {
     SetLabel("label_cleardnscache_message1", "");
-    SelectPage(m_pSwitch1, 4);
+    SelectPage("switch1", kPageClearCache);
 }
 
 void CKRMainDlg::OnReturnClick() {
-    SelectPage(m_pSwitch1, 0);
+    SelectPage("switch1", kPageHome);
 }
 
 void CKRMainDlg::RemoteAssistance() {
-    if (g_bOemVendor) return;
-    if (m_nLoginKind == 0) {
+    if (m_state.oemVendor) return;
+    if (m_state.loginKind == LoginKind::Free) {
         std::string tip = ReadSetting("Text", "TandrixBtnTip", Ansi("非付费域名不能使用此服务").c_str());
         std::string caption = ReadSetting("Text", "TandrixMsgBoxText", Ansi("关于“Tandrix”远程协助").c_str());
         std::string url = ReadSetting("URL", "TandrixUrl", "http://www.tandrix.com");
         ShowMessageBox(tip.c_str(), false, m_hWnd, true, caption.c_str(), url.c_str());
-    } else if (m_nLoginKind == 1 || m_nLoginKind == 2) {
+    } else {
         std::string vendor = ReadSetting("VendorInfo", "VendorID", "18");
-        if (g_mainWindowWorkers.remoteAssistance) g_mainWindowWorkers.remoteAssistance(vendor);
+        if (m_workers.remoteAssistance) m_workers.remoteAssistance(vendor);
     }
 }
 
@@ -391,62 +369,55 @@ void CKRMainDlg::StartLogin() {
     if (domain.empty() || IsLoginBusy()) return;
     ::KillTimer(m_hWnd, kTimerRelogin);
     m_state.loginRunning = true;
-    if (m_pLabelMessage0) m_pLabelMessage0->SetText(Ansi(kLoggingInText));
+    SetLabel("label_message0", Ansi(kLoggingInText));
     m_strDomain = domain;
-    ApplyControlStates();
     LaunchLogin();
 }
 
 void CKRMainDlg::Relogin() {
     if (IsLoginBusy()) return;
-    SelectPage(m_pSwitch0, 1);
+    SelectPage("switch0", kPageLoggedIn);
     ShowDomainLine();
     m_strDomain = m_strSavedDomain;
     m_state.reloginRunning = true;
     m_state.loginRunning = true;
-    if (m_pLabelMessage2) m_pLabelMessage2->SetText(Ansi(kLoggingInText));
-    ApplyControlStates();
+    SetLabel("label_message2", Ansi(kLoggingInText));
     LaunchLogin();
 }
 
 void CKRMainDlg::ChangeDomain() {
-    SelectPage(m_pSwitch0, 0);
-    if (m_nLoginKind == 2 && g_mainWindowWorkers.stopTunnel) g_mainWindowWorkers.stopTunnel(3000);
+    SelectPage("switch0", kPageLogin);
+    if (m_state.loginKind == LoginKind::Nat && m_workers.stopTunnel) m_workers.stopTunnel(3000);
     AbandonLogin();
     ::KillTimer(m_hWnd, kTimerRelogin);
     SetNatFlag(0);
     ShowLoginLayout();
 }
 
+// A failed DNS stage is repaired by the provider switch; after a failed cache
+// the cache is flushed, and a failed network is simply checked again.
 void CKRMainDlg::Repair() {
-    if (m_state.dnsRunning || m_state.checkRunning || m_state.repairing) return;
-    m_state.repairing = true;
-    SetLabel("text_check_message3", Ansi("正在修复..."));
-    ApplyControlStates();
-    if (m_nFailedStage == 2) {
-        StartDnsRepair(m_hWnd, kDnsModeRepair);
+    if (m_state.dnsRunning || m_state.CheckBusy() || m_state.repair == RepairPhase::Running) return;
+    if (m_state.failedStage == FailedStage::Dns) {
+        m_state.repair = RepairPhase::Running;
+        StartDnsRepair(DnsChangeKind::Repair);
         return;
     }
-    // The cache is flushed; a failed network is simply checked again.
-    if (m_nFailedStage == 3) FlushDnsCache();
-    m_state.repairing = false;
-    ShowCheckStage(0);
+    if (m_state.failedStage == FailedStage::DnsCache) FlushDnsCache();
+    ShowCheckStage(kStageReset);
     StartCheckAll();
 }
 
 void CKRMainDlg::OnKorvelDnsClick() {
     if (m_state.dnsRunning) return;
     BeginDnsChange();
-    StartDnsChange(m_hWnd, kDnsModeProviderSwitch);
+    StartDnsRepair(DnsChangeKind::ProviderSwitch);
 }
 
 void CKRMainDlg::StartPublicDns() {
     if (m_state.dnsRunning) return;
-    g_bDnsSetDone = false;
-    g_bDnsSetFailed = false;
-    BeginDnsChange();
-    LaunchPublicDns(kPublicDnsServer);
-    ::SetTimer(m_hWnd, kTimerDnsSetPoll, 50, nullptr);
+    auto publicDns = m_workers.publicDns;
+    StartDnsSet(DnsChangeKind::PublicSwitch, [publicDns]() { return publicDns(kPublicDnsServer); });
 }
 
 void CKRMainDlg::RecoverDns() {
@@ -459,15 +430,6 @@ void CKRMainDlg::RecoverDns() {
         WriteLog("First DNS is empty,stop recovering DNS\n");
         return;
     }
-    g_bDnsSetDone = false;
-    g_bDnsSetFailed = false;
-    BeginDnsChange();
-    LaunchRestoreDns(first, second);
-    ::SetTimer(m_hWnd, kTimerDnsSetPoll, 50, nullptr);
-}
-
-void CKRMainDlg::BeginDnsChange() {
-    m_state.dnsRunning = true;
-    SetLabel("label_change_dns_message", Ansi(kApplyingText));
-    ApplyControlStates();
+    auto restoreDns = m_workers.restoreDns;
+    StartDnsSet(DnsChangeKind::Restore, [restoreDns, first, second]() { return restoreDns(first, second); });
 }

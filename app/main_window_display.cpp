@@ -4,7 +4,6 @@
 
 #include "ansi_text.h"
 
-#include "account_state.h"
 #include "check_all.h"
 #include "link_check.h"
 #include "message_box.h"
@@ -27,7 +26,7 @@ struct StageLook {
     const char* still;
 };
 
-// Stage index (0 network, 1 DNS, 2 DNS cache) to its controls.
+// The controls of each stage, by CheckStageIndex.
 const StageLook kStages[] = {
     {"label_check_result", "control_net_gif", "net.png"},
     {"label_dns_result", "control_dns_gif", "dns.png"},
@@ -50,12 +49,19 @@ int LineWidth(size_t length, int perChar, int minus = 0) {
 
 }  // namespace
 
-void CKRMainDlg::ApplyControlStates() {
+// The record, applied: enabled and visible states, then the texts it decides.
+// Controls already as the record says are left alone.
+void CKRMainDlg::ApplyState() {
+    if (!m_PaintManager.GetRoot()) return;
     for (const ControlState& state : ControlStatesFor(m_state)) {
         CControlUI* control = FindControl(state.name);
         if (!control) continue;
         if (control->IsEnabled() != state.enabled) control->SetEnabled(state.enabled);
         if (control->IsVisible() != state.visible) control->SetVisible(state.visible);
+    }
+    for (const ControlText& text : ControlTextsFor(m_state)) {
+        CControlUI* control = FindControl(text.name);
+        if (control && control->GetText() != text.text) control->SetText(text.text);
     }
 }
 
@@ -79,48 +85,46 @@ void CKRMainDlg::ShowStageResult(const char* label, bool passed) {
 }
 
 void CKRMainDlg::StartStageAnimation(int stageIndex) {
-    if (stageIndex < 0 || stageIndex > 2) return;
+    if (stageIndex < kStageNetwork || stageIndex >= kStageCount) return;
     CControlUI* control = FindControl(kStages[stageIndex].picture);
     if (CGifUI* gif = AsGif(control)) gif->SetGifImage(kStageAnimations[stageIndex]);
     if (control) control->SetBkImage("");
 }
 
+// kStageReset clears the page for a new run; a stage's report shows its result.
 void CKRMainDlg::ShowCheckStage(int stage) {
-    if (stage < 0 || stage > 6) return;
-    if (stage == 0) {
-        for (const StageLook& look : kStages) {
-            SetLabel(look.label, "");
-            SetStill(look.picture, look.still);
-        }
-        SetLabel("text_check_message3", UiText("检测异常!"));
-        if (m_pCheckGif) {
-            m_pCheckGif->SetBkImage("");
-            m_pCheckGif->SetGifImage("det_checking.gif");
-        }
-        ClearCheckDetails();
-        m_state.checkSummary = CheckSummary::Checking;
-        m_state.repairShown = false;
-        m_state.recheckShown = false;
-        m_state.repairing = false;
-        ApplyControlStates();
-        return;
-    }
-    const StageLook& look = kStages[(stage - 1) / 2];
-    const bool passed = stage % 2 == 0;
+    if (stage < kStageReset || stage > kDnsCachePassed) return;
+    if (stage == kStageReset) return ResetCheckPage();
+    const StageLook& look = kStages[StageOfReport(stage)];
+    const bool passed = ReportPassed(stage);
     ShowStageResult(look.label, passed);
     SetStill(look.picture, look.still);
     if (!passed) {
         SetStill("control_gif", "det_warnning.png");
-        m_nFailedStage = (stage + 1) / 2;
+        m_state.failedStage = FailedStageOf(stage);
         m_state.checkSummary = CheckSummary::Failed;
-        m_state.repairShown = true;
         m_state.recheckShown = false;
-    } else if (stage == 6) {
+    } else if (stage == kDnsCachePassed) {
         SetStill("control_gif", "det_ok.png");
         m_state.checkSummary = CheckSummary::Passed;
         m_state.recheckShown = true;
     }
-    ApplyControlStates();
+}
+
+void CKRMainDlg::ResetCheckPage() {
+    for (const StageLook& look : kStages) {
+        SetLabel(look.label, "");
+        SetStill(look.picture, look.still);
+    }
+    if (CControlUI* overall = FindControl("control_gif")) {
+        overall->SetBkImage("");
+        if (CGifUI* gif = AsGif(overall)) gif->SetGifImage("det_checking.gif");
+    }
+    ClearCheckDetails();
+    m_state.checkSummary = CheckSummary::Checking;
+    m_state.failedStage = FailedStage::None;
+    m_state.repair = RepairPhase::None;
+    m_state.recheckShown = false;
 }
 
 void CKRMainDlg::ClearCheckDetails() {
@@ -140,7 +144,7 @@ void CKRMainDlg::AddListRow(const std::string& text, bool bHighlight) {
         return;
     }
     content->SetText(text);
-    content->SetFont(bHighlight ? 2 : 0);
+    content->SetFont(bHighlight ? kFontHighlight : kFontNormal);
     if (bHighlight) content->SetTextColor(kHighlightColor);
     list->Add(row);
 }
@@ -149,36 +153,42 @@ void CKRMainDlg::ReportAnswer(AnswerSource source, const std::string& server, co
     AddListRow(AnswerRowText(source, server, address), false);
 }
 
-void CKRMainDlg::ShowLoginResult() {
+void CKRMainDlg::SetLoginKind(LoginKind kind) {
+    m_state.loginKind = kind;
+}
+
+void CKRMainDlg::ShowLoginResult(const AccountTerms& terms) {
     m_strSavedDomain = m_strDomain;
     WriteRegistryString(g_strRegistryPath.c_str(), "DefaultDomain", m_strSavedDomain);
     ShowDomainLine();
     m_state.loginRunning = false;
     m_state.reloginRunning = false;
-    if (m_pLabelMessage0) m_pLabelMessage0->SetText("");
-    if (m_pLabelMessage2) m_pLabelMessage2->SetText("");
-    SelectPage(m_pSwitch0, 1);
-    SelectPage(m_pSwitch1, 0);
-    if (m_pDomainText) {
-        m_pDomainText->SetText(m_strDomain);
-        m_pDomainText->SetFixedWidth(LineWidth(m_strDomain.size(), 7));
+    m_state.userRank = terms.rank;
+    SetLabel("label_message0", "");
+    SetLabel("label_message2", "");
+    SelectPage("switch0", kPageLoggedIn);
+    SelectPage("switch1", kPageHome);
+    if (CControlUI* domain = FindControl("domain")) {
+        domain->SetText(m_strDomain);
+        domain->SetFixedWidth(LineWidth(m_strDomain.size(), 7));
     }
-    const std::string period = std::string("[") + g_szServiceStart + "--" + g_szServiceEnd + "]";
-    if (m_pDomainTime) {
-        m_pDomainTime->SetText(period);
-        m_pDomainTime->SetFixedWidth(LineWidth(period.size(), 7, 10));
+    const std::string period = "[" + terms.serviceStart + "--" + terms.serviceEnd + "]";
+    if (CControlUI* time = FindControl("domain_time")) {
+        time->SetText(period);
+        time->SetFixedWidth(LineWidth(period.size(), 7, 10));
     }
-    const int rank = g_nUserRank;
-    if (m_pBtnUpToVip && (rank == 0 || rank == 1 || rank == 3))
-        m_pBtnUpToVip->SetText(UiText(rank == 0 ? "升级为付费服务" : "升级为企业服务"));
+    const int rank = terms.rank;
+    CControlUI* upgrade = FindControl("btn_uptovip");
+    if (upgrade && (rank == 0 || rank == 1 || rank == 3))
+        upgrade->SetText(UiText(rank == 0 ? "升级为付费服务" : "升级为企业服务"));
     m_state.upgradeShown = false;
-    if (m_pHeadImage) m_pHeadImage->SetBkImage(rank >= 0 && rank < 8 ? kRankBadges[rank] : "");
+    if (CControlUI* badge = FindControl("headImage")) badge->SetBkImage(rank >= 0 && rank < 8 ? kRankBadges[rank] : "");
     ShowMainLayout();
 }
 
 void CKRMainDlg::ShowLoginFailed(const std::string& text) {
-    if (m_pLabelMessage0) m_pLabelMessage0->SetText(text);
-    if (m_pLabelMessage2) m_pLabelMessage2->SetText(text);
+    SetLabel("label_message0", text);
+    SetLabel("label_message2", text);
     m_state.loginRunning = false;
     SetNatFlag(0);
     ShowLoginLayout();
@@ -187,9 +197,8 @@ void CKRMainDlg::ShowLoginFailed(const std::string& text) {
 void CKRMainDlg::ShowSubnetConflict() {
     ShowMessageBox(UiText("NimbexIP网段与本机IP网段冲突，请在动态域名客户端上切换网段后重新登录").c_str(), false, m_hWnd,
                    false, "", "");
-    if (m_pLabelMessage0) m_pLabelMessage0->SetText("");
+    SetLabel("label_message0", "");
     m_state.loginRunning = false;
-    ApplyControlStates();
 }
 
 void CKRMainDlg::ShowDomainLine() {
@@ -234,7 +243,7 @@ void CKRMainDlg::ApplyLayout(const WindowLayout& layout) {
     PlaceAtLeft(m_PaintManager, "btn_close", layout.closeLeft);
     PlaceAtLeft(m_PaintManager, "label_title", layout.titleLeft);
     m_state.mainLayout = layout.main;
-    ApplyControlStates();
+    ApplyState();   // before centring: the layout's controls are shown or hidden
     CenterWindow();
 }
 
@@ -246,20 +255,16 @@ void CKRMainDlg::ShowMainLayout() {
     ApplyLayout(kMainLayout);
 }
 
-void CKRMainDlg::ShowLinkCheckState(int mode, const std::string& text) {
-    CControlUI* picture = FindControl("checknetwork_gif");
-    if (mode == 0) {
+void CKRMainDlg::ShowLinkCheckState(LinkCheckMode mode, const std::string& transcript, LinkVerdict verdict) {
+    if (mode == LinkCheckMode::Running) {
+        CControlUI* picture = FindControl("checknetwork_gif");
         if (picture) picture->SetBkImage("");
         if (CGifUI* gif = AsGif(picture)) gif->SetGifImage("checknetwork.gif");
-        SetLabel("text_checknatwork_result", "");
         m_state.linkPhase = LinkCheckPhase::Running;
-    } else if (mode == 1) {
-        SetStill("checknetwork_gif", "checknetwork.png");
-        SetLabel("text_checknatwork_end2", text);
-        SetLabel("text_checknatwork_result", LinkCheckVerdict(text));
-        m_state.linkPhase = LinkCheckPhase::Finished;
-    } else {
         return;
     }
-    ApplyControlStates();
+    SetStill("checknetwork_gif", "checknetwork.png");
+    SetLabel("text_checknatwork_end2", transcript);
+    m_state.linkPhase = LinkCheckPhase::Finished;
+    m_state.linkVerdict = verdict;
 }

@@ -1,15 +1,35 @@
 #pragma once
-// What the main window's controls may do, as plain data: one record of what
-// runs and what the last results were, and the enabled and visible state of
+// What the main window shows, as plain data: one record of what runs and what
+// the last results were, and the enabled and visible state and the text of
 // every control that depends on it. The window keeps the record and applies
-// the states in one place (CKRMainDlg::ApplyControlStates).
+// it once after each message and each task (CKRMainDlg::ApplyState).
 #include <string>
 #include <vector>
 
+#include "diag_views.h"
+#include "login_view.h"
+
+// The pages of the two tab layouts.
+enum LoginPage : int { kPageLogin = 0, kPageLoggedIn = 1 };              // "switch0"
+enum PanelPage : int { kPageHome = 0, kPageCheck = 1, kPageLinkCheck = 2,  // "switch1"
+                       kPageChangeDns = 3, kPageClearCache = 4 };
+
+// The fonts of the skin's font table that the window picks by number.
+enum SkinFont : int { kFontNormal = 0, kFontHighlight = 2 };
+
+// The check: idle, pending (timer 102 will start it) or its worker runs.
+enum class CheckPhase { Idle, Pending, Running };
 // The summary line the check page shows.
 enum class CheckSummary { Checking, Passed, Failed };
+// The stage the last check failed at, if any.
+enum class FailedStage { None, Network, Dns, DnsCache };
+// The repair of a failed stage: not asked for, running, or how it ended.
+enum class RepairPhase { None, Running, Repaired, Failed };
 // The link-check page: waiting for the start button, running, finished.
 enum class LinkCheckPhase { Ready, Running, Finished };
+// The DNS changes and what the change page says about the last one.
+enum class DnsChangeKind { Repair = 0, ProviderSwitch = 1, PublicSwitch, Restore };
+enum class DnsMessage { Untouched, Applying, Applied, Failed };
 
 struct MainWindowState {
     bool oemVendor = false;
@@ -17,14 +37,20 @@ struct MainWindowState {
     bool loginRunning = false;     // a login was started and has no result yet
     bool reloginRunning = false;   // an automatic relogin keeps the check off until it succeeds
     bool upgradeShown = true;      // "btn_uptovip"
-    bool checkRunning = false;     // a check is pending (timer 102) or its worker runs
-    bool linkCheckRunning = false;
-    bool dnsRunning = false;       // a DNS switch, restore or repair worker runs
-    bool repairing = false;        // the repair button was pressed and has no outcome yet
-    bool repairShown = false;      // a stage of the last check failed
-    bool recheckShown = false;     // the last check passed or a repair ended
+    LoginKind loginKind = LoginKind::Free;
+    int userRank = 0;              // the rank code of the last login's reply
+    CheckPhase checkPhase = CheckPhase::Idle;
     CheckSummary checkSummary = CheckSummary::Checking;
+    FailedStage failedStage = FailedStage::None;
+    RepairPhase repair = RepairPhase::None;
+    bool recheckShown = false;     // the last check passed or a repair ended
+    bool linkCheckRunning = false;
     LinkCheckPhase linkPhase = LinkCheckPhase::Ready;
+    LinkVerdict linkVerdict = LinkVerdict::Connected;   // of the finished link check
+    bool dnsRunning = false;       // a DNS switch, restore or repair worker runs
+    DnsMessage dnsMessage = DnsMessage::Untouched;
+
+    bool CheckBusy() const { return checkPhase != CheckPhase::Idle; }
 };
 
 struct ControlState {
@@ -35,6 +61,20 @@ struct ControlState {
 
 // Every control the record governs, each once.
 std::vector<ControlState> ControlStatesFor(const MainWindowState& s);
+
+struct ControlText {
+    const char* name;
+    std::string text;   // ANSI, as the control shows it
+};
+
+// The texts the record decides; a control it says nothing about keeps its text.
+std::vector<ControlText> ControlTextsFor(const MainWindowState& s);
+
+// The stage a failure report names (kNetworkFailed, kDnsFailed, kDnsCacheFailed).
+FailedStage FailedStageOf(int stageReport);
+
+// What a finished DNS change does to the record.
+void NoteDnsChangeDone(MainWindowState& s, DnsChangeKind kind, bool changed);
 
 // What the first start saves of the active adapter's DNS servers for a later
 // restore: "DHCP" alone for automatic DNS, else both servers. Nothing without

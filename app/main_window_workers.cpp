@@ -1,8 +1,9 @@
 // CKRMainDlg's workers, each in three parts: Start on the UI thread (state,
-// then the thread: suspended, automatic deletion off, kept in its field), the
-// body on the worker's thread (the diagnostics, reporting through a view that
-// hands every call to the UI thread), and Done back on the UI thread, which
-// runs only while the window exists.
+// the settings the body needs, then the thread: suspended, automatic deletion
+// off, kept in its field), the body on the worker's thread (the diagnostics,
+// reporting through a view that hands every call to the UI thread), and one
+// Finish operation back on the UI thread with the body's result as a value,
+// which runs only while the window exists.
 #include "main_window.h"
 
 #include "ansi_text.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "app_globals.h"
 #include "diag_log.h"
 #include "fixed_wait.h"
 #include "framework/worker_thread.h"
@@ -24,36 +26,40 @@ struct WorkerRun {
     std::function<void()> done;
 };
 
+// The done step goes to the UI thread as a task; when the post fails (a full
+// queue) it is handed over with a wait instead, so the window never stays
+// "running" for a worker that has ended.
 UINT RunWorker(LPVOID param) {
     std::unique_ptr<WorkerRun> run(static_cast<WorkerRun*>(param));
     run->body();
-    if (run->done) UiTaskPost(run->owner, std::move(run->done));
-    return 0;
-}
-
-CWorkerThread* StartWorker(const UiTaskOwnerRef& owner, std::function<void()> body, std::function<void()> done) {
-    auto* run = new WorkerRun{std::move(body), owner, std::move(done)};
-    CWorkerThread* thread = CWorkerThread::Start(&RunWorker, run);
-    if (!thread) {
-        WriteLog("worker thread not started (%lu)\n", GetLastError());
-        delete run;
+    if (!run->done || UiTaskPost(run->owner, run->done)) return 0;
+    if (!run->owner.expired()) {
+        WriteLog("worker done step not posted (%lu), handed over\n", GetLastError());
+        UiTaskSend(run->owner, run->done);
     }
-    return thread;
+    return 0;
 }
 
 // Views: every call of a worker goes to the UI thread as a task of the
 // window; once the window (or, for a login, the login itself) is gone the
-// calls are dropped and ShouldStop answers true.
+// calls are dropped and ShouldStop answers true. The window's state is
+// applied after each call.
 class CViewBase {
 protected:
     CViewBase(CKRMainDlg* window, UiTaskOwnerRef owner) : m_window(window), m_owner(std::move(owner)) {}
     void Post(std::function<void(CKRMainDlg*)> call) {
         CKRMainDlg* window = m_window;
-        UiTaskPost(m_owner, [window, call]() { call(window); });
+        UiTaskPost(m_owner, [window, call]() {
+            call(window);
+            window->ApplyState();
+        });
     }
     bool Send(std::function<void(CKRMainDlg*)> call) {
         CKRMainDlg* window = m_window;
-        return UiTaskSend(m_owner, [window, &call]() { call(window); });
+        return UiTaskSend(m_owner, [window, &call]() {
+            call(window);
+            window->ApplyState();
+        });
     }
     bool Gone() const { return m_owner.expired(); }
 
@@ -63,8 +69,7 @@ protected:
 
 class CCheckAllView : public ICheckAllView, CViewBase {
 public:
-    CCheckAllView(CKRMainDlg* window, UiTaskOwnerRef owner, HWND hwnd)
-        : CViewBase(window, std::move(owner)), m_hwnd(hwnd) {}
+    CCheckAllView(CKRMainDlg* window, UiTaskOwnerRef owner) : CViewBase(window, std::move(owner)) {}
     void StartStageAnimation(int index) override {
         Post([index](CKRMainDlg* w) { w->StartStageAnimation(index); });
     }
@@ -77,20 +82,16 @@ public:
     void ReportAnswer(AnswerSource source, const std::string& server, const std::string& address) override {
         Post([source, server, address](CKRMainDlg* w) { w->ReportAnswer(source, server, address); });
     }
-    void CheckAllDone() override {
-        if (!Gone()) ::PostMessageA(m_hwnd, WM_CHECKALL_DONE, 0, 0);
-    }
+    // The worker's end is the done step (FinishCheckAll); nothing more to tell.
+    void CheckAllDone() override {}
     bool ShouldStop() override { return Gone(); }
-
-private:
-    HWND m_hwnd;
 };
 
 class CLinkCheckView : public ILinkCheckView, CViewBase {
 public:
     CLinkCheckView(CKRMainDlg* window, UiTaskOwnerRef owner) : CViewBase(window, std::move(owner)) {}
-    void ShowLinkCheckState(int mode, const std::string& text) override {
-        Post([mode, text](CKRMainDlg* w) { w->ShowLinkCheckState(mode, text); });
+    void ShowLinkCheckState(LinkCheckMode mode, const std::string& text, LinkVerdict verdict) override {
+        Post([mode, text, verdict](CKRMainDlg* w) { w->ShowLinkCheckState(mode, text, verdict); });
     }
     bool ShouldStop() override { return Gone(); }
 };
@@ -100,11 +101,11 @@ public:
     CLoginView(CKRMainDlg* window, UiTaskOwnerRef owner, std::string domain)
         : CViewBase(window, std::move(owner)), m_domain(std::move(domain)) {}
     std::string GetDomain() override { return m_domain; }
-    void SetLoginKind(int rank) override {
-        Post([rank](CKRMainDlg* w) { w->m_nLoginKind = rank; });
+    void SetLoginKind(LoginKind kind) override {
+        Post([kind](CKRMainDlg* w) { w->SetLoginKind(kind); });
     }
-    void ShowLoginResult() override {
-        Post([](CKRMainDlg* w) { w->ShowLoginResult(); });
+    void ShowLoginResult(const AccountTerms& terms) override {
+        Post([terms](CKRMainDlg* w) { w->ShowLoginResult(terms); });
     }
     void ShowLoginFailed(const std::string& text) override {
         Post([text](CKRMainDlg* w) { w->ShowLoginFailed(text); });
@@ -138,6 +139,23 @@ private:
 
 }  // namespace
 
+// Starts body on a new worker thread; done then runs on this thread (followed
+// by the state's application) while owner lives. Nullptr when no thread started.
+CWorkerThread* CKRMainDlg::StartWorker(const UiTaskOwnerRef& owner, std::function<void()> body,
+                                       std::function<void()> done) {
+    auto finish = [this, done]() {
+        done();
+        ApplyState();
+    };
+    auto* run = new WorkerRun{std::move(body), owner, finish};
+    CWorkerThread* thread = CWorkerThread::Start(&RunWorker, run);
+    if (!thread) {
+        WriteLog("worker thread not started (%lu)\n", GetLastError());
+        delete run;
+    }
+    return thread;
+}
+
 // A finished worker's object is freed; one whose thread has not quite ended
 // yet waits among the retired ones (its thread still reads the object).
 void CKRMainDlg::Retire(CWorkerThread*& thread) {
@@ -149,6 +167,8 @@ void CKRMainDlg::Retire(CWorkerThread*& thread) {
     thread = nullptr;
 }
 
+// --- login ------------------------------------------------------------------
+
 bool CKRMainDlg::IsLoginBusy() const {
     return m_state.loginRunning || (m_pLoginThread && !m_pLoginThread->HasEnded());
 }
@@ -157,14 +177,20 @@ void CKRMainDlg::LaunchLogin() {
     Retire(m_pLoginThread);
     m_cLoginOwner = std::make_unique<CUiTaskOwner>();
     auto view = std::make_shared<CLoginView>(this, m_cLoginOwner->Ref(), m_strDomain);
+    LoginSettings settings;
+    settings.check.registryPath = g_strRegistryPath;
+    settings.check.oemVendor = g_bOemVendor;
+    settings.startedByAutorun = g_bStartedByAutorun;
+    auto login = m_workers.login;
     m_pLoginThread = StartWorker(
-        m_cLoginOwner->Ref(), [view]() { g_mainWindowWorkers.login(*view); },
-        [this]() {
-            if (!m_state.loginRunning) return;
-            m_state.loginRunning = false;
-            ApplyControlStates();
-        });
+        m_cLoginOwner->Ref(), [view, login, settings]() { login(*view, settings); }, [this]() { FinishLogin(); });
     if (!m_pLoginThread) ShowLoginFailed(UiText("登录失败"));
+}
+
+// A login that ended without a result (its view dropped the calls) lets the
+// button go again.
+void CKRMainDlg::FinishLogin() {
+    m_state.loginRunning = false;
 }
 
 // The login is left to end on its own: what it still reports is dropped,
@@ -173,100 +199,103 @@ void CKRMainDlg::AbandonLogin() {
     if (m_cLoginOwner) m_cLoginOwner->Revoke();
     Retire(m_pLoginThread);
     m_state.loginRunning = false;
-    ApplyControlStates();
 }
 
 void CKRMainDlg::SetReloginTimer() {
     ::SetTimer(m_hWnd, kTimerRelogin, FixedTimerMs(60000), nullptr);
 }
 
+// --- check and link check -----------------------------------------------------
+
 void CKRMainDlg::StartCheckAll() {
-    if (m_bCheckWorker || m_state.linkCheckRunning) return;
+    if (m_state.checkPhase == CheckPhase::Running || m_state.linkCheckRunning) return;
     Retire(m_pCheckThread);
-    m_state.checkRunning = true;
-    m_bCheckWorker = true;
-    ApplyControlStates();
-    auto view = std::make_shared<CCheckAllView>(this, m_cTaskOwner.Ref(), m_hWnd);
+    m_state.checkPhase = CheckPhase::Running;
+    auto view = std::make_shared<CCheckAllView>(this, m_cTaskOwner.Ref());
     const std::string domain = m_strSavedDomain;
     const CIcmpEcho* icmp = &m_cIcmp;
+    auto checkAll = m_workers.checkAll;
     m_pCheckThread = StartWorker(
-        m_cTaskOwner.Ref(), [view, icmp, domain]() { g_mainWindowWorkers.checkAll(*view, *icmp, domain); },
-        [this]() {
-            m_bCheckWorker = false;
-            m_state.checkRunning = false;
-            ApplyControlStates();
-        });
-    if (!m_pCheckThread) {
-        m_bCheckWorker = false;
-        m_state.checkRunning = false;
-        ApplyControlStates();
-    }
+        m_cTaskOwner.Ref(), [view, icmp, domain, checkAll]() { checkAll(*view, *icmp, domain); },
+        [this]() { FinishCheckAll(); });
+    if (!m_pCheckThread) FinishCheckAll();
+}
+
+void CKRMainDlg::FinishCheckAll() {
+    m_state.checkPhase = CheckPhase::Idle;
 }
 
 void CKRMainDlg::StartLinkCheck() {
-    if (m_state.linkCheckRunning || m_state.checkRunning) return;
+    if (m_state.linkCheckRunning || m_state.CheckBusy()) return;
     Retire(m_pLinkCheckThread);
     m_state.linkCheckRunning = true;
-    ApplyControlStates();
     auto view = std::make_shared<CLinkCheckView>(this, m_cTaskOwner.Ref());
     const std::string domain = m_strSavedDomain;
     const CIcmpEcho* icmp = &m_cIcmp;
+    auto linkCheck = m_workers.linkCheck;
     m_pLinkCheckThread = StartWorker(
-        m_cTaskOwner.Ref(), [view, icmp, domain]() { g_mainWindowWorkers.linkCheck(*view, *icmp, domain); },
-        [this]() {
-            m_state.linkCheckRunning = false;
-            ApplyControlStates();
-        });
-    if (!m_pLinkCheckThread) {
-        m_state.linkCheckRunning = false;
-        ApplyControlStates();
-    }
+        m_cTaskOwner.Ref(), [view, icmp, domain, linkCheck]() { linkCheck(*view, *icmp, domain); },
+        [this]() { FinishLinkCheck(); });
+    if (!m_pLinkCheckThread) FinishLinkCheck();
 }
 
-void CKRMainDlg::StartDnsChange(HWND hwnd, int mode) {
-    StartDnsRepair(hwnd, mode);
+void CKRMainDlg::FinishLinkCheck() {
+    m_state.linkCheckRunning = false;
 }
 
-// The provider-DNS switch (mode 1) and the repair (mode 0): the outcome comes
-// back as WM_SETKORVELDNSDONE, 1 only when the change took.
-void CKRMainDlg::StartDnsRepair(HWND hwnd, int mode) {
+// --- DNS changes --------------------------------------------------------------
+
+void CKRMainDlg::StartDnsChange(HWND, int mode) {
+    StartDnsRepair(mode == static_cast<int>(DnsChangeKind::ProviderSwitch) ? DnsChangeKind::ProviderSwitch
+                                                                           : DnsChangeKind::Repair);
+}
+
+// The provider-DNS switch and the repair run the same worker.
+void CKRMainDlg::StartDnsRepair(DnsChangeKind kind) {
     Retire(m_pDnsRepairThread);
     m_state.dnsRunning = true;
-    ApplyControlStates();
     auto outcome = std::make_shared<DnsChangeOutcome>(DnsChangeOutcome::Failed);
+    auto providerDns = m_workers.providerDns;
     m_pDnsRepairThread = StartWorker(
-        m_cTaskOwner.Ref(), [outcome]() { *outcome = g_mainWindowWorkers.providerDns(); },
-        [hwnd, mode, outcome]() {
-            if (*outcome == DnsChangeOutcome::Switched) WriteLog("WM_SETKORVELDNSDONE[%d]\n", mode);
-            ::PostMessageA(hwnd, WM_SETKORVELDNSDONE, *outcome == DnsChangeOutcome::Switched ? 1 : 0, mode);
-        });
-    if (!m_pDnsRepairThread) ::PostMessageA(hwnd, WM_SETKORVELDNSDONE, 0, mode);
+        m_cTaskOwner.Ref(), [outcome, providerDns]() { *outcome = providerDns(); },
+        [this, kind, outcome]() { FinishDnsChange(kind, *outcome); });
+    if (!m_pDnsRepairThread) FinishDnsChange(kind, DnsChangeOutcome::Failed);
 }
 
-// The public-DNS and restore workers end by setting the done flag (and the
-// failed flag when the change did not take), which timer 101 shows.
-void CKRMainDlg::LaunchDnsSet(std::function<DnsChangeOutcome()> change) {
+// The public-DNS and restore workers; timer 101 ends once g_bDnsSetDone is set.
+void CKRMainDlg::StartDnsSet(DnsChangeKind kind, std::function<DnsChangeOutcome()> change) {
     Retire(m_pDnsSetThread);
+    g_bDnsSetDone = false;
+    BeginDnsChange();
+    ::SetTimer(m_hWnd, kTimerDnsSetPoll, 50, nullptr);
     auto outcome = std::make_shared<DnsChangeOutcome>(DnsChangeOutcome::Failed);
     m_pDnsSetThread = StartWorker(
         m_cTaskOwner.Ref(), [outcome, change]() { *outcome = change(); },
-        [outcome]() {
-            g_bDnsSetFailed = *outcome != DnsChangeOutcome::Switched;
-            g_bDnsSetDone = true;
-        });
-    if (!m_pDnsSetThread) {
-        g_bDnsSetFailed = true;
-        g_bDnsSetDone = true;
-    }
+        [this, kind, outcome]() { FinishDnsChange(kind, *outcome); });
+    if (!m_pDnsSetThread) FinishDnsChange(kind, DnsChangeOutcome::Failed);
 }
 
-void CKRMainDlg::LaunchPublicDns(const std::string& server) {
-    LaunchDnsSet([server]() { return g_mainWindowWorkers.publicDns(server); });
+void CKRMainDlg::BeginDnsChange() {
+    m_state.dnsRunning = true;
+    m_state.dnsMessage = DnsMessage::Applying;
 }
 
-void CKRMainDlg::LaunchRestoreDns(const std::string& first, const std::string& second) {
-    LaunchDnsSet([first, second]() { return g_mainWindowWorkers.restoreDns(first, second); });
+// Every DNS change ends here: the repair, the provider switch (also when
+// WM_SETKORVELDNSDONE arrives) and the public and restore switches.
+void CKRMainDlg::FinishDnsChange(DnsChangeKind kind, DnsChangeOutcome outcome) {
+    const bool changed = outcome == DnsChangeOutcome::Switched;
+    if (changed && (kind == DnsChangeKind::Repair || kind == DnsChangeKind::ProviderSwitch))
+        WriteLog("WM_SETKORVELDNSDONE[%d]\n", static_cast<int>(kind));
+    NoteDnsChangeDone(m_state, kind, changed);
+    if (kind == DnsChangeKind::PublicSwitch || kind == DnsChangeKind::Restore) g_bDnsSetDone = true;
+    if (kind != DnsChangeKind::Repair) return;
+    SetStill("control_gif", changed ? "det_ok.png" : "det_failed.png");
+    if (!changed) return;
+    ApplyState();   // the page shows the outcome behind the notice
+    ShowMessageBox(UiText("修复完成，请重新检测").c_str(), false, m_hWnd, false, "", "");
 }
+
+// --- the end ----------------------------------------------------------------
 
 // Every worker ends with the window: what is still on its way to the UI
 // thread is dropped, each worker is told to stop and gets a moment to do so;

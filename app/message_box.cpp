@@ -61,22 +61,30 @@ LRESULT CKRMessageBoxDlg::OnDefaultKey(WPARAM key) {
 }
 
 void CKRMessageBoxDlg::Notify(TNotifyUI& msg) {
-    if (UiSameText(msg.sType, UI_NOTIFY_CLICK) && msg.pSender) {
-        const std::string& name = msg.pSender->GetName();
-        if (UiSameText(name, "btn_ok")) {
-            m_bResult = true;
-            Close();
-        } else if (UiSameText(name, "btn_close") || UiSameText(name, "btn_cancel")) {
-            m_bResult = false;
-            Close();
-        } else if (UiSameText(name, "btn_url")) {
-            s_pfnOpenUrl(m_strLinkUrl);
-        } else if (UiSameText(name, "btn_urlleft")) {
-            s_pfnOpenUrl(UpgradePageUrl());
-        }
-    }
+    static const UiClickRoute<CKRMessageBoxDlg> kClickRoutes[] = {
+        {"btn_ok", &CKRMessageBoxDlg::Confirm},
+        {"btn_close", &CKRMessageBoxDlg::Dismiss},
+        {"btn_cancel", &CKRMessageBoxDlg::Dismiss},
+        {"btn_url", &CKRMessageBoxDlg::OpenLink},
+        {"btn_urlleft", &CKRMessageBoxDlg::OpenUpgradePage},
+    };
+    UiDispatchClick(this, kClickRoutes, msg);
     WindowImplBase::Notify(msg);
 }
+
+void CKRMessageBoxDlg::Confirm() {
+    m_bResult = true;
+    Close();
+}
+
+void CKRMessageBoxDlg::Dismiss() {
+    m_bResult = false;
+    Close();
+}
+
+void CKRMessageBoxDlg::OpenLink() { s_pfnOpenUrl(m_strLinkUrl); }
+
+void CKRMessageBoxDlg::OpenUpgradePage() { s_pfnOpenUrl(UpgradePageUrl()); }
 
 bool ShowMessageBox(const char* text, bool upgradeLink, HWND parent, bool hasLink, const char* linkText,
                     const char* linkUrl) {

@@ -20,6 +20,12 @@ public:
     LRESULT OnDefaultKey(WPARAM key) override;
     void Notify(TNotifyUI& msg) override;
 
+    // Clicks.
+    void Confirm();
+    void Dismiss();
+    void OpenLink();
+    void OpenUpgradePage();
+
     std::string m_strText;
     std::string m_strLinkText;
     std::string m_strLinkUrl;

@@ -14,6 +14,7 @@
 #include "diag_log.h"
 #include "handoff_checks.h"
 #include "main_window.h"
+#include "program_key.h"
 #include "settings.h"
 #include "startup_steps.h"
 #include "system_tray.h"
@@ -42,7 +43,7 @@ BOOL CNimbexApp::InitInstance() {
     InitCommonControlsEx(&controls);
     CAppBase::InitInstance();
 
-    g_strRegistryPath = ReadSetting("Registry", "RegistryPath", kDefaultRegistryPath);
+    g_strRegistryPath = ProgramKeyPath();
     g_bOemVendor = IsOemVendor(g_strRegistryPath);
     if (HandOffAtStart(__argc, __argv)) return FALSE;
 
@@ -99,9 +100,9 @@ bool CNimbexApp::ClaimFirstStart() {
 // False when the skin did not build the window.
 bool CNimbexApp::CreateMainWindow(const std::string& title, bool hidden) {
     // Written before the window exists: its creation starts the saved domain's
-    // login, whose thread reads the flag to decide on the relogin timer.
+    // login, which takes the flag with its settings to decide on the relogin timer.
     g_bStartedByAutorun = hidden;
-    m_pMainWnd = new CKRMainDlg(title);
+    m_pMainWnd = new CKRMainDlg(title, m_workers);
     if (!m_pMainWnd->Create(nullptr, title.c_str(), kMainWindowStyle, 0, 0, 0, 0, 0, nullptr)) return false;
     m_pMainWnd->CenterWindow();
     m_pMainWnd->ShowWindow(!hidden, true);

@@ -7,9 +7,12 @@
 #include "framework/app_base.h"
 
 class CKRMainDlg;
+struct MainWindowWorkers;
 
 class CNimbexApp : public CAppBase {
 public:
+    // The main window's workers run the bodies of this table.
+    explicit CNimbexApp(const MainWindowWorkers& workers) : m_workers(workers) {}
     BOOL InitInstance() override;
     int ExitInstance() override;
 
@@ -19,4 +22,6 @@ private:
     bool HandOffAtStart(int argc, char** argv);
     bool ClaimFirstStart();
     bool CreateMainWindow(const std::string& title, bool hidden);
+
+    const MainWindowWorkers& m_workers;
 };

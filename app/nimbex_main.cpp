@@ -2,8 +2,9 @@
 #include <windows.h>
 
 #include "nimbex_app.h"
+#include "worker_bodies.h"
 
-CNimbexApp theApp;
+CNimbexApp theApp(ProgramWorkers());
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int cmdShow) {
     return RunApplication(instance, cmdLine, cmdShow);

@@ -72,11 +72,6 @@ BOOL CALLBACK FindMarkedWindow(HWND hwnd, LPARAM found) {
 
 }  // namespace
 
-bool IsOemVendor(const std::string& registryPath) {
-    std::string vendor;
-    return !ReadRegistryString(registryPath.c_str(), "vendor", vendor) || vendor != "korvel";
-}
-
 bool IsUsableSkinArchive(const std::string& zipPath) {
     std::string text;
     CMarkup markup;

@@ -6,9 +6,6 @@
 
 #include "startup_args.h"
 
-// True unless the registry value is exactly "korvel" (a missing value counts as a reseller).
-bool IsOemVendor(const std::string& registryPath);
-
 // skinDir + "skin_new.zip", when present, replaces skinDir + "skin.zip" if it
 // is a file that opens as an archive holding a main.xml that parses. Anything
 // else would leave the program without a window at every later start: it is

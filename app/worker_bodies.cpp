@@ -2,7 +2,8 @@
 // login with its tunnel, and the remote-assistance launcher.
 #include <string>
 
-#include "app_globals.h"
+#include "worker_bodies.h"
+
 #include "check_all.h"
 #include "host_list.h"
 #include "dns_switch.h"
@@ -19,11 +20,7 @@ CLoginSession& WindowLoginSession() {
     return session;
 }
 
-void Login(ILoginView& view) {
-    LoginSettings settings;
-    settings.check.registryPath = g_strRegistryPath;
-    settings.check.oemVendor = g_bOemVendor;
-    settings.startedByAutorun = g_bStartedByAutorun;
+void Login(ILoginView& view, const LoginSettings& settings) {
     LoginWorker(view, WindowLoginSession(), settings);
 }
 
@@ -35,9 +32,13 @@ void RemoteAssistance(const std::string& vendorId) {
     StartTandrixLauncher(vendorId);
 }
 
-}  // namespace
-
-const MainWindowWorkers g_mainWindowWorkers = {
+const MainWindowWorkers kProgramWorkers = {
     &CheckAllWorker, &LinkCheckWorker, &Login, &ProviderDnsWorker, &PublicDnsWorker, &RestoreDnsWorker,
     &StopTunnel, &RemoteAssistance, &ResolveDomainCached,
 };
+
+}  // namespace
+
+const MainWindowWorkers& ProgramWorkers() {
+    return kProgramWorkers;
+}

@@ -58,11 +58,11 @@ public:
     void Run() {
         if (Stopped() || !NetworkStage()) return;
         if (!Pause(1000)) return;
-        m_view.StartStageAnimation(1);
+        m_view.StartStageAnimation(kStageDns);
         if (!DnsStage()) return;
-        m_view.ShowCheckStage(4);
+        m_view.ShowCheckStage(kDnsPassed);
         if (!Pause(800)) return;
-        m_view.StartStageAnimation(2);
+        m_view.StartStageAnimation(kStageDnsCache);
         CacheStage();
     }
 
@@ -72,11 +72,11 @@ private:
         FixedWait(milliseconds);
         return !Stopped();
     }
-    void Fail(int stage) { m_view.ShowCheckStage(stage); }
+    void Fail(CheckStageReport stage) { m_view.ShowCheckStage(stage); }
 
     // Passes unless all four probe sites fail; shows 1 or 2.
     bool NetworkStage() {
-        m_view.StartStageAnimation(0);
+        m_view.StartStageAnimation(kStageNetwork);
         int failures = 0;
         for (const char* site : ConnectivityProbeSites) {
             char address[kPingAddressSize] = {};
@@ -89,10 +89,10 @@ private:
             if (Stopped()) return false;
         }
         if (failures > 3) {
-            Fail(1);
+            Fail(kNetworkFailed);
             return false;
         }
-        m_view.ShowCheckStage(2);
+        m_view.ShowCheckStage(kNetworkPassed);
         return true;
     }
 
@@ -120,14 +120,14 @@ private:
     bool ProviderServer() {
         switch (FindProviderDnsServer(m_server)) {
         case ProviderDnsOutcome::NoCandidates:
-            Fail(3);
+            Fail(kDnsFailed);
             m_view.AddListRow(UiText("域名解析失败，请检查网络设置"), false);
             m_view.AddListRow("", true);
             // Without a saved server the query would go to the machine's
             // own servers and compare them with themselves.
             return !m_server.empty();
         case ProviderDnsOutcome::NoneUsable:
-            Fail(3);
+            Fail(kDnsFailed);
             return true;
         default:
             return true;
@@ -151,17 +151,17 @@ private:
     // The connection's own answer against the provider's; a failure shows 3.
     bool DnsStage() {
         if (!LocalAnswer()) {
-            Fail(3);
+            Fail(kDnsFailed);
             return false;
         }
         if (!Pause(100) || !ProviderServer() || Stopped()) return false;
         if (!ProviderAnswer()) {
-            Fail(3);
+            Fail(kDnsFailed);
             return false;
         }
         if (!Pause(100)) return false;
         if (m_providerAddress != m_localAddress) {
-            Fail(3);
+            Fail(kDnsFailed);
             return false;
         }
         return true;
@@ -174,7 +174,7 @@ private:
         m_icmp.Ping(m_domain.c_str(), address, false, nullptr, nullptr);
         m_view.ReportAnswer(AnswerSource::Resolver, "", address);
         if (!Pause(100)) return;
-        m_view.ShowCheckStage(m_providerAddress == address ? 6 : 5);
+        m_view.ShowCheckStage(m_providerAddress == address ? kDnsCachePassed : kDnsCacheFailed);
         if (!Pause(100)) return;
         m_view.CheckAllDone();
     }
@@ -187,7 +187,6 @@ private:
 
 }  // namespace
 
-std::string ProgramKeyPath() { return ReadSetting("Registry", "RegistryPath", kDefaultRegistryPath); }
 
 ProviderDnsOutcome FindProviderDnsServer(std::string& server) {
     server = SavedProviderServer();

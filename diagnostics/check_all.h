@@ -7,6 +7,7 @@
 #include <string>
 
 #include "diag_views.h"
+#include "program_key.h"
 
 class CIcmpEcho;
 
@@ -28,8 +29,5 @@ void CheckAllWorker(ICheckAllView& view, const CIcmpEcho& icmp, const std::strin
 // One details-list row for a compared answer: where it came from, the server
 // asked and the address it gave (ANSI text).
 std::string AnswerRowText(AnswerSource source, const std::string& server, const std::string& address);
-
-// The registry key the program keeps its values under (HKEY_LOCAL_MACHINE).
-std::string ProgramKeyPath();
 
 constexpr const char* kProviderServerValue = "KorvelDNSServerIP";

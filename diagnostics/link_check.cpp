@@ -48,17 +48,13 @@ std::string LinkCheckClosingLine(const std::string& address) {
     return FormatUiText("域名对应IP：%s，请检查与服务器当前IP是否一致", address.c_str());
 }
 
-bool LinkCheckSucceeded(const std::string& transcript) {
-    return transcript.find(UiText("请求超时")) == std::string::npos;
-}
-
-std::string LinkCheckVerdict(const std::string& transcript) {
-    return LinkCheckSucceeded(transcript) ? UiText("连接服务器成功，如还无法打开程序，请查看服务器程序端口是否开放。")
+std::string LinkCheckVerdictText(LinkVerdict verdict) {
+    return verdict == LinkVerdict::Connected ? UiText("连接服务器成功，如还无法打开程序，请查看服务器程序端口是否开放。")
                                           : UiText("连接失败，请查看服务器防火墙是否未关闭。");
 }
 
 void LinkCheckWorker(ILinkCheckView& view, const CIcmpEcho& icmp, const std::string& domain) {
-    view.ShowLinkCheckState(0, " ");
+    view.ShowLinkCheckState(LinkCheckMode::Running, " ", LinkVerdict::Connected);
     FixedWait(2000);
     if (view.ShouldStop()) return;
 
@@ -67,10 +63,12 @@ void LinkCheckWorker(ILinkCheckView& view, const CIcmpEcho& icmp, const std::str
     std::string transcript = LinkCheckHeaderLine(domain, address);
     DWORD roundTrip = 0;
     WORD bytes = 0;
+    LinkVerdict verdict = LinkVerdict::Connected;
     for (int i = 0; i < kEchoCount; ++i) {
         int ttl = icmp.Ping(domain.c_str(), address, false, &roundTrip, &bytes);
         if (ttl == -1) {
             transcript += LinkCheckTimeoutLine();
+            verdict = LinkVerdict::Unreachable;
         } else {
             transcript += LinkCheckReplyLine(address, bytes, roundTrip, ttl);
             FixedWait(500);
@@ -78,5 +76,5 @@ void LinkCheckWorker(ILinkCheckView& view, const CIcmpEcho& icmp, const std::str
         if (view.ShouldStop()) return;
     }
     transcript += LinkCheckClosingLine(address);
-    view.ShowLinkCheckState(1, transcript);
+    view.ShowLinkCheckState(LinkCheckMode::Finished, transcript, verdict);
 }

@@ -19,7 +19,5 @@ std::string LinkCheckTimeoutLine();
 std::string LinkCheckReplyLine(const std::string& address, int bytes, unsigned long roundTripMs, int ttl);
 std::string LinkCheckClosingLine(const std::string& address);
 
-// True when no echo of the transcript timed out.
-bool LinkCheckSucceeded(const std::string& transcript);
 // The verdict line shown under the transcript.
-std::string LinkCheckVerdict(const std::string& transcript);
+std::string LinkCheckVerdictText(LinkVerdict verdict);

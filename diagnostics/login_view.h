@@ -4,14 +4,26 @@
 // notices) return once the user has closed the box. nxdiag prints instead.
 #include <string>
 
+// What the account query made of the login: it decides what the window's
+// remote assistance and exit do.
+enum class LoginKind { Free = 0, Paid = 1, Nat = 2 };
+
+// What the window shows of a logged-in account: the reply's rank code (its
+// badge and upgrade offer) and the service period.
+struct AccountTerms {
+    int rank = 0;
+    std::string serviceStart;
+    std::string serviceEnd;
+};
+
 class ILoginView {
 public:
     virtual ~ILoginView() = default;
     // The domain the login is for.
     virtual std::string GetDomain() = 0;
-    // The account query's result (0 free, 1 paid, 2 NAT), kept by the window.
-    virtual void SetLoginKind(int rank) = 0;
-    virtual void ShowLoginResult() = 0;
+    // The account query's result, kept by the window.
+    virtual void SetLoginKind(LoginKind kind) = 0;
+    virtual void ShowLoginResult(const AccountTerms& terms) = 0;
     virtual void ShowLoginFailed(const std::string& text) = 0;
     // The subnet-conflict notice; waits for the user.
     virtual void ShowSubnetConflict() = 0;

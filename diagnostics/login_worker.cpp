@@ -41,6 +41,8 @@ private:
     CLoginSession& m_session;
     const LoginSettings& m_settings;
     int m_nRank = -1;
+    AccountTerms m_terms;   // taken on this thread right after the query that wrote them
+    std::string m_strAdapterDesc;   // the virtual adapter's description, once provisioned
 };
 
 void CLoginRun::Show(LoginShow show, const std::string& checkMessage) {
@@ -48,7 +50,7 @@ void CLoginRun::Show(LoginShow show, const std::string& checkMessage) {
     case LoginShow::Nothing: break;
     case LoginShow::CheckMessage: m_view.ShowLoginFailed(checkMessage); break;
     case LoginShow::QueryFailed: m_view.ShowLoginFailed(UiText(u8"查询失败")); break;
-    case LoginShow::Result: m_view.ShowLoginResult(); break;
+    case LoginShow::Result: m_view.ShowLoginResult(m_terms); break;
     case LoginShow::NatHeldNotice:
         m_view.ShowNotice(UiText(u8"动态域名客户端与Nimbex不能在同一台电脑上同时登录NAT版帐号，请退出任一程序并重新登录"));
         m_view.ShowLoginFailed("");
@@ -61,7 +63,7 @@ void CLoginRun::Show(LoginShow show, const std::string& checkMessage) {
 LoginDecision CLoginRun::Carry(const LoginFacts& facts, const std::string& checkMessage) {
     if (Stopping()) return LoginDecision();  // the window is going away: nothing more to show
     LoginDecision decision = DecideLoginStep(facts);
-    if (decision.storeRank) m_view.SetLoginKind(m_nRank);
+    if (decision.storeRank) m_view.SetLoginKind(static_cast<LoginKind>(m_nRank));
     Show(decision.show, checkMessage);
     if (decision.stopTunnel) m_session.m_cTunnel.Stop(0);
     if (decision.clearNatFlag) m_view.SetNatFlag(0);
@@ -85,6 +87,7 @@ void CLoginRun::Run() {
     std::string natDomain;
     facts = Facts(LoginStep::AccountQueried);
     facts.rank = m_nRank = QueryUserRank(domain, natDomain);
+    m_terms = {g_nUserRank, g_szServiceStart, g_szServiceEnd};
     if (facts.rank == -1) WriteLog("QueryUserRank failed\n");
     if (Carry(facts).next == LoginNext::End) return;
 
@@ -97,8 +100,8 @@ void CLoginRun::Run() {
 void CLoginRun::StartNatLogin(const std::string& natDomain) {
     m_view.SetNatFlag(1);
     if (Stopping()) return;
-    if (m_session.provisionAdapter) m_session.provisionAdapter(&m_view);
-    else ProvisionVirtualAdapter(&m_view);
+    m_strAdapterDesc = m_session.provisionAdapter ? m_session.provisionAdapter(&m_view)
+                                                  : ProvisionVirtualAdapter(&m_view);
     if (Stopping()) return;  // abandoned during the adapter notice or its programs
     const TunnelKeys keys = MachineTunnelKeys(natDomain);
     m_session.m_nRestartFlag = 0;
@@ -154,7 +157,7 @@ void CLoginRun::RunTunnelLoop(const TunnelKeys& keys) {
         if (decision.next != LoginNext::TestSubnet) return;
         facts = Facts(LoginStep::SubnetTested);
         facts.subnetConflict = m_session.hasSubnetConflict ? m_session.hasSubnetConflict()
-                                                           : HasVirtualAdapterSubnetConflict();
+                                                           : HasVirtualAdapterSubnetConflict(m_strAdapterDesc);
         if (Carry(facts).next == LoginNext::End) return;
     }
 }
@@ -163,13 +166,18 @@ void LoginWorker(ILoginView& view, CLoginSession& session, const LoginSettings& 
     CLoginRun(view, session, settings).Run();
 }
 
-void FillProviderServers() {
+void FillProviderServersWith(ResolveNameFn resolve) {
     g_vecProviderServers.clear();
     for (const char* name : ProviderDdnsServerNames) {
         AddressList list;
-        ResolveDomainCached(name, list, true);
-        g_vecProviderServers.insert(g_vecProviderServers.end(), list.begin(), list.end());
+        resolve(name, list, true);
+        for (const std::string& address : list)
+            if (!address.empty()) g_vecProviderServers.push_back(address);
     }
+}
+
+void FillProviderServers() {
+    FillProviderServersWith(&ResolveDomainCached);
 }
 
 TunnelKeys MachineTunnelKeys(const std::string& natDomain) {

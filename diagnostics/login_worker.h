@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "dns_config.h"
 #include "domain_rules.h"
 #include "login_decision.h"
 #include "login_tunnel.h"
@@ -33,7 +34,7 @@ public:
     void StopTunnel(LONG value) { m_cTunnel.Stop(value); }
 
     // Seams for tests; empty means the real operation.
-    std::function<void(ILoginView*)> provisionAdapter;  // ProvisionVirtualAdapter
+    std::function<std::string(ILoginView*)> provisionAdapter;  // ProvisionVirtualAdapter
     std::function<bool()> hasSubnetConflict;            // HasVirtualAdapterSubnetConflict
     std::function<void(DWORD)> pause;                   // FixedWait
 
@@ -50,7 +51,10 @@ private:
 void LoginWorker(ILoginView& view, CLoginSession& session, const LoginSettings& settings);
 
 // Fills g_vecProviderServers with the addresses of the provider's DDNS
-// servers, in order, as the window does at start-up.
+// servers, in the order of their names, each name resolved by resolve
+// (ResolveDomainCached unless a caller hands its own); empty answers are left out.
+using ResolveNameFn = int (*)(const char* name, AddressList& list, bool clear);
+void FillProviderServersWith(ResolveNameFn resolve);
 void FillProviderServers();
 
 // The tunnel values of a NAT domain on this machine; reads the machine

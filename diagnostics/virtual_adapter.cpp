@@ -41,8 +41,8 @@ void RunAndWait(const AdapterCommand& command) {
     CloseHandle(process.hProcess);
 }
 
-bool AdapterPresent() {
-    return g_pfnPresenceCheck ? g_pfnPresenceCheck() : IsVirtualAdapterPresent();
+bool AdapterPresent(const std::string& description) {
+    return g_pfnPresenceCheck ? g_pfnPresenceCheck() : IsVirtualAdapterPresent(description);
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ std::string AdapterProfileKey() {
     return ReadSetting("KERNEL", "StunClientReg", kDefaultStunClientReg);
 }
 
-bool IsVirtualAdapterPresent() {
+bool IsVirtualAdapterPresent(const std::string& description) {
     std::vector<unsigned char> buffer(kFirstListBufferSize, 0);
     ULONG size = (ULONG)buffer.size();
     ULONG error = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size);
@@ -83,18 +83,18 @@ bool IsVirtualAdapterPresent() {
         return false;
     }
     return AdapterListHasDescription(reinterpret_cast<const IP_ADAPTER_INFO*>(buffer.data()),
-                                     g_strVirtualAdapterDesc);
+                                     description);
 }
 
-void ProvisionVirtualAdapter(ILoginView* view) {
+std::string ProvisionVirtualAdapter(ILoginView* view) {
     const std::string key = AdapterProfileKey();
     std::string current;
     ReadRegistryString(key.c_str(), "DeviceID", current);
     const AdapterProfile& profile = ChooseAdapterProfile(current);
-    g_strVirtualAdapterDesc = profile.description;
-    if (AdapterPresent()) {
+    const std::string description = profile.description;
+    if (AdapterPresent(description)) {
         WriteLog("already installed the adapter\n");
-        return;
+        return description;
     }
     WriteLog("not install the adapter\n");
     if (view) view->ShowNotice(UiText(u8"正在安装网卡，若弹出安装警告，请点击“安装”或“确认”"));
@@ -103,7 +103,7 @@ void ProvisionVirtualAdapter(ILoginView* view) {
     for (const AdapterCommand& command : AdapterCommands(GetProgramDir(), profile.deviceId)) {
         if (view && view->ShouldStop()) {
             WriteLog("adapter installation abandoned: the login was stopped\n");
-            return;
+            return description;
         }
         RunAndWait(command);
     }
@@ -111,9 +111,10 @@ void ProvisionVirtualAdapter(ILoginView* view) {
     WriteRegistryString(key.c_str(), "VirtualNICID", profile.nicName);
     WriteRegistryString(key.c_str(), "MutexName", profile.mutexName);
     for (int check = 0; check < kAdapterAppearChecks; ++check) {
-        if (AdapterPresent()) return;
+        if (AdapterPresent(description)) break;
         FixedWait(1000);
     }
+    return description;
 }
 
 void SetAdapterPresenceForTest(AdapterPresenceCheck check) {

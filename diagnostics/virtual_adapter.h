@@ -21,14 +21,15 @@ struct AdapterProfile {
 extern const AdapterProfile kSharedAdapterProfile;  // krlan01
 extern const AdapterProfile kOwnAdapterProfile;     // krnode01
 
-// Makes sure the adapter exists: sets g_strVirtualAdapterDesc, and when the
-// adapter is missing shows the installation notice through view (null: none),
-// runs the three programs, records the profile and waits up to ten seconds
-// for the adapter to appear. A stop request of the view (tested before each
-// program) ends it where it is. Runs on the login worker's thread.
-void ProvisionVirtualAdapter(ILoginView* view);
-// Some adapter's description contains g_strVirtualAdapterDesc (exact case).
-bool IsVirtualAdapterPresent();
+// Makes sure the adapter exists: when it is missing shows the installation
+// notice through view (null: none), runs the three programs, records the
+// profile and waits up to ten seconds for the adapter to appear. A stop
+// request of the view (tested before each program) ends it where it is.
+// Answers the description of the profile in use (what the adapter list
+// shows). Runs on the login worker's thread.
+std::string ProvisionVirtualAdapter(ILoginView* view);
+// Some adapter's description contains description (exact case).
+bool IsVirtualAdapterPresent(const std::string& description);
 
 // Pure parts, on plain data.
 // The shared profile for a DeviceID of exactly "krlan01", our own otherwise.

@@ -9,7 +9,9 @@ namespace {
 int g_nLogSwitch = -1;
 LogClock g_pfnClock = &GetLocalTime;
 
-bool LoggingEnabled() {
+}  // namespace
+
+bool DebugMarkerPresent() {
     if (g_nLogSwitch == -1) {
         FILE* marker = fopen(kLogMarkerPath, "r");
         g_nLogSwitch = marker ? 1 : 0;
@@ -17,8 +19,6 @@ bool LoggingEnabled() {
     }
     return g_nLogSwitch == 1;
 }
-
-}  // namespace
 
 std::string FormatLogPrefix(const SYSTEMTIME& time) {
     char prefix[64];
@@ -43,7 +43,7 @@ void AppendLogEntry(const char* path, const std::string& prefix, const char* for
 }
 
 void WriteLog(const char* format, ...) {
-    if (!LoggingEnabled()) return;
+    if (!DebugMarkerPresent()) return;
     SYSTEMTIME now;
     g_pfnClock(&now);
     va_list args;

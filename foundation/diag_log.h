@@ -22,6 +22,10 @@ extern "C" void __cdecl TunnelLogCallback(void* context, const char* text);
 // (cut at 1023 characters); opened in "a+", flushed and closed on every call.
 void AppendLogEntry(const char* path, const std::string& prefix, const char* format, va_list args);
 
+// The debug marker kLogMarkerPath existed when this was first asked; decided
+// once per process (the log and the lookups' debug output both follow it).
+bool DebugMarkerPresent();
+
 // The entry prefix "MM-DD hh:mm:ss ms: ".
 std::string FormatLogPrefix(const SYSTEMTIME& time);
 

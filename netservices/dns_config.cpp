@@ -6,7 +6,6 @@
 #include "diag_log.h"
 
 char g_szActiveAdapterGuid[1024] = {};
-std::string g_strVirtualAdapterDesc;
 
 namespace {
 
@@ -252,12 +251,12 @@ bool AdaptersHaveSubnetConflict(const IP_ADAPTER_INFO* adapters, const char* vir
     return false;
 }
 
-bool HasVirtualAdapterSubnetConflict() {
+bool HasVirtualAdapterSubnetConflict(const std::string& virtualAdapterDesc) {
     std::vector<unsigned char> adapters;
     ULONG error = 0;
     if (!ReadAdapterList(adapters, error)) {
         printf("GetAdaptersInfo() error:%d\n", (int)error);
         return false;
     }
-    return AdaptersHaveSubnetConflict(FirstAdapter(adapters), g_strVirtualAdapterDesc.c_str());
+    return AdaptersHaveSubnetConflict(FirstAdapter(adapters), virtualAdapterDesc.c_str());
 }

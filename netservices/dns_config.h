@@ -19,9 +19,6 @@ constexpr size_t kAddressTextSize = 16;
 
 // Last GUID matched through the default gateway; "" until one matched.
 extern char g_szActiveAdapterGuid[1024];
-// Description of the virtual adapter the program installs (set by its
-// provisioning); "" while unknown.
-extern std::string g_strVirtualAdapterDesc;
 
 // Empties list, then appends the resolver's DNS servers in system order (one
 // empty entry when none is configured). Returns the count, 0 on failure.
@@ -43,7 +40,9 @@ const char* GetConnectionName(const char* guid);
 // The adapter's static "NameServer" value, or "" (also for a missing GUID).
 const char* GetAdapterNameServer(const char* guid);
 bool IsActiveDnsAutomatic();
-bool HasVirtualAdapterSubnetConflict();
+// Another adapter (the first of the list) shares the subnet of the virtual
+// adapter with this description.
+bool HasVirtualAdapterSubnetConflict(const std::string& virtualAdapterDesc);
 
 // Pure parts, on plain data.
 // Next hop of the first row whose destination is 0.0.0.0, "" when none.

@@ -14,19 +14,7 @@ namespace {
 DnsQueryFunction g_pfnDnsQuery = &DnsQuery_A;
 DnsFreeFunction g_pfnDnsFree = &DnsFree;
 
-// -1: not decided yet; 0: marker absent; 1: present. Decided once per process.
-int g_nLookupMarker = -1;
-
 constexpr DWORD kAnswerSection = DnsSectionAnswer;
-
-bool DebugMarkerPresent() {
-    if (g_nLookupMarker == -1) {
-        FILE* marker = fopen(kLogMarkerPath, "r");
-        g_nLookupMarker = marker ? 1 : 0;
-        if (marker) fclose(marker);
-    }
-    return g_nLookupMarker == 1;
-}
 
 void AppendUnique(AddressList& list, const std::string& text) {
     if (text.empty()) return;
@@ -233,5 +221,5 @@ void SetDnsQueryForTest(DnsQueryFunction query, DnsFreeFunction release) {
 }
 
 void ResetLookupMarkerForTest() {
-    g_nLookupMarker = -1;
+    ResetLogSwitchForTest();
 }

@@ -14,11 +14,11 @@ namespace {
 
 class PrintingLinkCheckView : public ILinkCheckView {
 public:
-    void ShowLinkCheckState(int mode, const std::string& text) override {
-        if (mode != 1) return;
+    void ShowLinkCheckState(LinkCheckMode mode, const std::string& text, LinkVerdict verdict) override {
+        if (mode != LinkCheckMode::Finished) return;
         m_bFinished = true;
-        m_bSucceeded = LinkCheckSucceeded(text);
-        PrintText("%s\n%s\n", text.c_str(), LinkCheckVerdict(text).c_str());
+        m_bSucceeded = verdict == LinkVerdict::Connected;
+        PrintText("%s\n%s\n", text.c_str(), LinkCheckVerdictText(verdict).c_str());
     }
     bool Succeeded() const { return m_bFinished && m_bSucceeded; }
 

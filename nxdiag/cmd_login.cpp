@@ -13,8 +13,7 @@
 #include "login_worker.h"
 #include "machine_identity.h"
 #include "nxdiag_commands.h"
-#include "settings.h"
-#include "startup_steps.h"
+#include "program_key.h"
 
 const char kLoginUsage[] = "DOMAIN";
 
@@ -25,8 +24,8 @@ class CConsoleLoginView : public ILoginView {
 public:
     explicit CConsoleLoginView(std::string domain) : m_strDomain(std::move(domain)) {}
     std::string GetDomain() override { return m_strDomain; }
-    void SetLoginKind(int) override {}
-    void ShowLoginResult() override {}
+    void SetLoginKind(LoginKind) override {}
+    void ShowLoginResult(const AccountTerms&) override {}
     void ShowLoginFailed(const std::string& text) override { PrintText("failed: %s\n", text.c_str()); }
     void ShowSubnetConflict() override {}
     bool ShowNotice(const std::string& text) override {
@@ -50,7 +49,7 @@ int RunLogin(int argc, char** argv) {
     PrintText("servers: %d\n", (int)g_vecProviderServers.size());
 
     DomainCheckSettings settings;
-    settings.registryPath = ReadSetting("Registry", "RegistryPath", kDefaultRegistryPath);
+    settings.registryPath = ProgramKeyPath();
     settings.oemVendor = IsOemVendor(settings.registryPath);
     std::string message;
     if (!CheckDomainResolution(view.GetDomain(), &view, message, settings)) {

@@ -20,3 +20,4 @@
 #include "ui_dialog_builder.h"
 #include "ui_window.h"
 #include "ui_task.h"
+#include "ui_click_table.h"

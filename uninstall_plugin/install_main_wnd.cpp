@@ -13,19 +13,12 @@ namespace {
 
 void OpenWithShell(const char* url) { ShellExecuteA(nullptr, "open", url, nullptr, nullptr, SW_SHOWNORMAL); }
 
-typedef void (CInstallMainWnd::*ClickHandler)();
-
-struct ClickRoute {
-    const char* sender;
-    ClickHandler handler;
-};
-
 }  // namespace
 
 CInstallMainWnd::OpenUrlFn CInstallMainWnd::s_pfnOpenUrl = &OpenWithShell;
 
 // The first row naming the sender wins; other senders do nothing.
-static const ClickRoute kClickRoutes[] = {
+static const UiClickRoute<CInstallMainWnd> kClickRoutes[] = {
     {"UninstallBtn", &CInstallMainWnd::StartUninstall},
     {"MinBtn", &CInstallMainWnd::Minimise},
     {"MinBtn1", &CInstallMainWnd::Minimise},
@@ -56,11 +49,7 @@ void CInstallMainWnd::Notify(TNotifyUI& msg) {
 void CInstallMainWnd::OnClick(TNotifyUI& msg) {
     const std::string name = msg.pSender ? msg.pSender->GetName() : std::string();
     PluginLog("CInstallMainWnd::OnClick begin, [%s]\n", name.c_str());
-    for (const ClickRoute& route : kClickRoutes)
-        if (name == route.sender) {
-            (this->*route.handler)();
-            return;
-        }
+    UiDispatchClick(this, kClickRoutes, msg);
 }
 
 void CInstallMainWnd::StartUninstall() {

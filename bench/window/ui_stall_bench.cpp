@@ -21,6 +21,7 @@
 #include "bench_timing.h"
 #include "fixed_wait.h"
 #include "main_window.h"
+#include "worker_bodies.h"
 #include "registry_store.h"
 #include "settings.h"
 #include "uilib.h"
@@ -112,13 +113,13 @@ int main(int argc, char** argv) {
     CPaintManagerUI::SetInstance(GetModuleHandleA(nullptr));
     CPaintManagerUI::SetResourcePath((GetProgramDir() + "skin\\").c_str());
 
-    auto* window = new CKRMainDlg("Nimbex bench");
+    auto* window = new CKRMainDlg("Nimbex bench", ProgramWorkers());
     if (!window->Create(nullptr, "Nimbex bench", 0x10CF0000, 0, 0, 0, 0, 0, nullptr)) {
         fprintf(stderr, "ui_stall_bench: no window\n");
         return 1;
     }
     window->ShowWindow(true, true);
-    window->m_strSavedDomain = domain;
+    window->SetSavedDomain(domain);
     HWND beatWindow = BeatWindow();
 
     // The window settles first (its first paint, the animations decoded ahead).
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rounds; ++i) {
         window->OnReturnClick();
         window->StartCheckAll();
-        PumpUntil([&] { return !window->State().checkRunning; });
+        PumpUntil([&] { return !window->State().CheckBusy(); });
         window->OnLinkCheckPage();
         window->StartLinkCheck();
         PumpUntil([&] { return !window->State().linkCheckRunning; });

@@ -8,6 +8,7 @@
 #include "diag_log.h"
 #include "registry_store.h"
 #include "settings.h"
+#include "program_key.h"
 #include "startup_steps.h"
 #include "test_support.h"
 #include "ui_defs.h"

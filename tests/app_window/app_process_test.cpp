@@ -26,12 +26,6 @@ std::string WindowTextsUnder(HWND window) {
     return texts;
 }
 
-int CountOf(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 // Each test runs the real program from its own copy of the shipped files.
 class NimbexProcessTest : public ::testing::Test {
 protected:
@@ -56,7 +50,7 @@ TEST_F(NimbexProcessTest, SecondStartBringsTheFirstForwardAndEnds) {
     DWORD exitCode = 0;
     EXPECT_TRUE(second.WaitForExit(30000, &exitCode)) << "the second start ends by itself";
     EXPECT_EQ(second.WaitForMainWindow(0), nullptr);
-    for (int i = 0; i < 100 && !IsWindowVisible(window); ++i) Sleep(100);
+    WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000);
     EXPECT_TRUE(IsWindowVisible(window)) << "the running copy shows its window";
 
     EXPECT_TRUE(first.ExitThroughTrayMenu(window));
@@ -117,9 +111,10 @@ TEST_F(NimbexProcessTest, HandOffsEndTheStartWithoutAWindowAndLogWhy) {
     const std::string log = ReadFileBytes(kLogFilePath);
     EXPECT_NE(log.find(": initinstance in m_lpCmdLine:\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find(": DoAutoUpdata argc:1 argv:"), std::string::npos) << log;
-    EXPECT_NE(log.find(": initinstance in m_lpCmdLine:-CrashReport\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find(": initinstance out report crash\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find(": m_cTray init success\r\n"), std::string::npos) << log;
+    // The start that handed over to the crash report, then the one without the library.
+    EXPECT_TRUE(InOrder(log, {": initinstance in m_lpCmdLine:-CrashReport\r\n", ": initinstance out report crash\r\n",
+                              ": initinstance in m_lpCmdLine:-CrashReport\r\n", ": m_cTray init success\r\n"}))
+        << log;
     remove(kLogFilePath);
 }
 
@@ -194,7 +189,7 @@ TEST_F(NimbexProcessTest, SimultaneousStartsGiveOneWindowAndOneTrayIcon) {
         for (const auto& start : starts) ended += start->WaitForExit(0) ? 1 : 0;
         return ended;
     };
-    for (int i = 0; i < 300 && endedStarts() < 2; ++i) Sleep(100);
+    WaitUntil([&] { return endedStarts() >= 2; }, 30000);
     EXPECT_EQ(endedStarts(), 2) << "two of the three starts hand over and end";
     NimbexProcess* running = nullptr;
     for (const auto& start : starts)
@@ -202,7 +197,7 @@ TEST_F(NimbexProcessTest, SimultaneousStartsGiveOneWindowAndOneTrayIcon) {
     ASSERT_NE(running, nullptr);
     HWND window = running->WaitForMainWindow();
     ASSERT_NE(window, nullptr);
-    for (int i = 0; i < 100 && !IsWindowVisible(window); ++i) Sleep(100);
+    WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000);
     EXPECT_TRUE(IsWindowVisible(window)) << "the later starts handed over to it";
 
     const std::string log = ReadFileBytes(kLogFilePath);

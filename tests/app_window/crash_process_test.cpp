@@ -31,11 +31,6 @@ std::vector<DWORD> RunningChildCopies(DWORD parentId) {
     return ids;
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 // Nimbex started with NIMBEX_TEST_CRASH=write0 writes to address 0 once its
 // window is shown. The stand-ins record their calls in the install folder.
@@ -66,11 +61,9 @@ protected:
     }
     // The stand-in's log once it holds `line`, or what it holds after timeoutMs.
     static std::string WaitForCall(const std::string& log, const std::string& line, DWORD timeoutMs) {
-        std::string calls = ReadFileBytes(log);
-        for (DWORD waited = 0; calls.find(line) == std::string::npos && waited < timeoutMs; waited += 200) {
-            Sleep(200);
-            calls = ReadFileBytes(log);
-        }
+        std::string calls;
+        WaitUntil([&] { return (calls = ReadFileBytes(log)).find(line) != std::string::npos; }, timeoutMs,
+                  [] { Sleep(50); });
         return calls;
     }
 
@@ -112,7 +105,7 @@ TEST_F(CrashProcessTest, CrashLeavesReportAndDumpAndRestartsInReportMode) {
     const std::string reported = "bShouldReportCrashAndQuit(\"-CrashReport\") report ERRORLOG.TXT CRASH.DMP\n";
     std::string calls = WaitForCall(log, reported, 60000);
     EXPECT_EQ(calls.rfind(reported), calls.size() - reported.size()) << calls;
-    EXPECT_EQ(Count(calls, "bShouldReportCrashAndQuit"), 2u) << calls;
+    EXPECT_EQ(CountOf(calls, "bShouldReportCrashAndQuit"), 2) << calls;
 }
 
 TEST_F(CrashProcessTest, RestartedCopyThatCrashesAgainDoesNotRestart) {
@@ -127,7 +120,7 @@ TEST_F(CrashProcessTest, RestartedCopyThatCrashesAgainDoesNotRestart) {
     EXPECT_EQ(ReadFileBytes(install.Dir() + "\\ERRORLOG.TXT").rfind("Nimbex caused an Access Violation", 0), 0u)
         << "the second crash is reported too";
     EXPECT_TRUE(RunningChildCopies(nimbex.Id()).empty());
-    EXPECT_EQ(Count(ReadFileBytes(log), "GetAuDllIdentity"), 1u) << "one start only";
+    EXPECT_EQ(CountOf(ReadFileBytes(log), "GetAuDllIdentity"), 1) << "one start only";
 }
 
 }  // namespace

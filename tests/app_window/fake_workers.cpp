@@ -10,7 +10,8 @@ void CheckAll(ICheckAllView& view, const CIcmpEcho&, const std::string& domain) 
 void LinkCheck(ILinkCheckView& view, const CIcmpEcho&, const std::string& domain) {
     if (g_fakeWorkers.linkCheck) g_fakeWorkers.linkCheck(view, domain);
 }
-void Login(ILoginView& view) {
+void Login(ILoginView& view, const LoginSettings& settings) {
+    g_fakeWorkers.loginSettings = settings;
     if (g_fakeWorkers.login) g_fakeWorkers.login(view);
 }
 DnsChangeOutcome ProviderDns() {
@@ -32,7 +33,11 @@ void StopTunnel(DWORD waitMs) {
     if (g_fakeWorkers.stopTunnel) g_fakeWorkers.stopTunnel(waitMs);
 }
 
+const MainWindowWorkers kFakeWorkers = {&CheckAll,   &LinkCheck,  &Login,   &ProviderDns, &PublicDns,
+                                        &RestoreDns, &StopTunnel, nullptr, &ResolveName};
+
 }  // namespace
 
-const MainWindowWorkers g_mainWindowWorkers = {&CheckAll, &LinkCheck, &Login,      &ProviderDns,
-                                               &PublicDns, &RestoreDns, &StopTunnel, nullptr, &ResolveName};
+const MainWindowWorkers& FakeWorkerTable() {
+    return kFakeWorkers;
+}

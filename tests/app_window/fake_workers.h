@@ -10,6 +10,7 @@ struct FakeWorkers {
     std::function<void(ICheckAllView&, const std::string& domain)> checkAll;
     std::function<void(ILinkCheckView&, const std::string& domain)> linkCheck;
     std::function<void(ILoginView&)> login;
+    LoginSettings loginSettings;   // what the last login was started with
     std::function<DnsChangeOutcome()> providerDns;
     std::function<DnsChangeOutcome(const std::string&)> publicDns;
     std::function<DnsChangeOutcome(const std::string&, const std::string&)> restoreDns;
@@ -18,3 +19,6 @@ struct FakeWorkers {
 
 // Cleared by each window test's set-up.
 extern FakeWorkers g_fakeWorkers;
+
+// The table that hands each body to its slot of g_fakeWorkers.
+const MainWindowWorkers& FakeWorkerTable();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fake_workers.h"
 #include "main_window.h"
 #include "registry_store.h"
 #include "resource_ids.h"
@@ -12,7 +13,7 @@ protected:
     void SetUp() override {
         SkinnedWindowTest::SetUp();
         savedFlush = ReadRegistryString(kFixedProgramKey, "FlushDNS", flushValue);
-        window = new CKRMainDlg("KorvelNimbex Ver 1.0.0.1");
+        window = new CKRMainDlg("KorvelNimbex Ver 1.0.0.1", FakeWorkerTable());
         ASSERT_NE(window->Create(nullptr, "test", 0x10CF0000, 0, 0, 0, 0, 0, nullptr), nullptr);
         hwnd = window->GetHWND();
         window->ShowWindow(true, true);
@@ -66,7 +67,7 @@ TEST_F(MainWindowTest, ClosingHidesAndTheTrayBringsItBack) {
     EXPECT_TRUE(IsWindowVisible(hwnd));
 
     ASSERT_TRUE(UiClick(pm(), "btn_close"));
-    Pump();
+    Pump(0);
     EXPECT_FALSE(IsWindowVisible(hwnd));
     EXPECT_TRUE(IsWindow(hwnd));
 
@@ -77,7 +78,7 @@ TEST_F(MainWindowTest, ClosingHidesAndTheTrayBringsItBack) {
 TEST_F(MainWindowTest, EscapeAndReturnNeverCloseTheMainWindow) {
     UiPressKey(pm(), VK_ESCAPE);
     UiPressKey(pm(), VK_RETURN);
-    Pump();
+    Pump(0);   // a close would be queued by now
     EXPECT_TRUE(IsWindowVisible(hwnd));
 }
 

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "account_state.h"
 #include "ansi_text.h"
 #include "app_globals.h"
 #include "fake_workers.h"
@@ -21,14 +20,6 @@ namespace {
 
 const char kTestKey[] = "SOFTWARE\\NimbexTest\\MainWindow";
 const char* const kValues[] = {"DefaultDomain", "NotFirstStart", "FirstDNS", "SecondDNS"};
-
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000) {
-    for (DWORD waited = 0; !done(); waited += 10) {
-        if (waited >= ms) return false;
-        Pump(10);
-    }
-    return true;
-}
 
 // Answers every message box that opens while a test runs (OK), counting them.
 std::atomic<int> g_boxes{0};
@@ -68,7 +59,7 @@ protected:
         SkinnedWindowTest::TearDown();
     }
     void Open() {
-        window = new CKRMainDlg("Nimbex test");
+        window = new CKRMainDlg("Nimbex test", FakeWorkerTable());
         ASSERT_NE(window->Create(nullptr, "test", 0x10CF0000, 0, 0, 0, 0, 0, nullptr), nullptr);
         hwnd = window->GetHWND();
         window->ShowWindow(true, true);
@@ -84,8 +75,8 @@ protected:
     void OpenLoggedIn(const char* domain = "demo.kvdns.net") {
         WriteRegistryString(kTestKey, "DefaultDomain", domain);
         g_fakeWorkers.login = [](ILoginView& view) {
-            view.SetLoginKind(0);
-            view.ShowLoginResult();
+            view.SetLoginKind(LoginKind::Free);
+            view.ShowLoginResult(AccountTerms());
         };
         Open();
         ASSERT_TRUE(PumpUntil([&] { return UiGetCurSel(pm(), "switch0") == 1; }));
@@ -96,8 +87,7 @@ protected:
         g_fakeWorkers.checkAll = [script](ICheckAllView& view, const std::string&) { script(view); };
         window->OnReturnClick();
         ASSERT_TRUE(UiClick(pm(), "btn_checkall"));
-        ASSERT_TRUE(PumpUntil([&] { return !window->State().checkRunning; }));
-        Pump();
+        ASSERT_TRUE(PumpUntil([&] { return !window->State().CheckBusy(); }));
     }
     int DetailRows() {
         auto* list = static_cast<CListUI*>(UiFind(pm(), "list_check_details"));
@@ -158,7 +148,7 @@ TEST_F(MainWindowWorkersTest, FailedDnsStageOffersRepairWhichReportsThroughTheDo
     EXPECT_TRUE(UiIsVisible(pm(), "text_check_message3"));
     EXPECT_EQ(UiGetText(pm(), "text_check_message3"), UiText("检测异常!"));
     EXPECT_EQ(UiGetBkImage(pm(), "control_gif"), "det_warnning.png");
-    EXPECT_EQ(window->m_nFailedStage, 2);
+    EXPECT_EQ(window->State().failedStage, FailedStage::Dns);
     EXPECT_EQ(DetailRows(), 2);
     ASSERT_TRUE(UiIsVisible(pm(), "btn_repaire"));
 
@@ -171,13 +161,11 @@ TEST_F(MainWindowWorkersTest, FailedDnsStageOffersRepairWhichReportsThroughTheDo
     };
     ASSERT_TRUE(UiClick(pm(), "btn_repaire"));
     UiClick(pm(), "btn_repaire");   // a second press while the repair runs does nothing
-    Pump();
     EXPECT_EQ(UiGetText(pm(), "text_check_message3"), UiText("正在修复..."));
     EXPECT_FALSE(UiIsEnabled(pm(), "btn_repaire"));
     EXPECT_FALSE(UiIsEnabled(pm(), "btn_korveldns")) << "no DNS switch beside the repair";
     SetEvent(release);
-    ASSERT_TRUE(PumpUntil([&] { return g_boxes == 1; }));
-    Pump(100);
+    ASSERT_TRUE(PumpUntil([&] { return g_boxes == 1 && !FindWindowA("CKRMessageBoxDlg", nullptr); }));
     CloseHandle(release);
     EXPECT_EQ(repairs, 1);
     EXPECT_EQ(UiGetText(pm(), "text_check_message3"), UiText("修复完成!"));
@@ -194,7 +182,6 @@ TEST_F(MainWindowWorkersTest, RepairThatDidNotTakeShowsTheFailure) {
     RunCheck([](ICheckAllView& view) { view.ShowCheckStage(3); });
     for (DnsChangeOutcome outcome : {DnsChangeOutcome::Failed, DnsChangeOutcome::NoProviderServer}) {
         g_fakeWorkers.providerDns = [outcome] { return outcome; };
-        window->m_nFailedStage = 2;
         ASSERT_TRUE(PumpUntil([&] { return UiIsEnabled(pm(), "btn_repaire"); }));
         UiClick(pm(), "btn_repaire");
         ASSERT_TRUE(PumpUntil([&] { return UiGetText(pm(), "text_check_message3") == UiText("修复失败!"); }));
@@ -202,7 +189,9 @@ TEST_F(MainWindowWorkersTest, RepairThatDidNotTakeShowsTheFailure) {
         EXPECT_EQ(g_boxes, 0) << "no success notice";
         // Shown again for the second outcome.
         SendMessageA(hwnd, WM_SETKORVELDNSDONE, 0, 5);   // other modes change nothing
-        window->ShowCheckStage(3);
+        EXPECT_EQ(UiGetText(pm(), "text_check_message3"), UiText("修复失败!"));
+        window->ShowCheckStage(kDnsFailed);
+        SendMessageA(hwnd, WM_NULL, 0, 0);   // the record is applied after each message
     }
 }
 
@@ -216,8 +205,7 @@ TEST_F(MainWindowWorkersTest, RepairAfterANetworkOrCacheFailureChecksAgain) {
         });
         ASSERT_TRUE(UiIsVisible(pm(), "btn_repaire")) << failed;
         ASSERT_TRUE(UiClick(pm(), "btn_repaire"));
-        ASSERT_TRUE(PumpUntil([&] { return runs == 2 && !window->State().checkRunning; })) << failed;
-        Pump();
+        ASSERT_TRUE(PumpUntil([&] { return runs == 2 && !window->State().CheckBusy(); })) << failed;
         EXPECT_TRUE(UiIsVisible(pm(), "text_check_message2")) << failed;
         EXPECT_FALSE(UiIsVisible(pm(), "btn_repaire"));
     }
@@ -238,12 +226,12 @@ TEST_F(MainWindowWorkersTest, CheckAndLinkCheckNeverRunTogether) {
     ASSERT_TRUE(PumpUntil([&] { return checks == 1; }));
     window->StartCheckAll();          // e.g. a recheck while one runs
     window->StartLinkCheck();
-    Pump(50);
-    EXPECT_EQ(links, 0);
+    EXPECT_FALSE(window->State().linkCheckRunning) << "refused at once: no link-check worker";
     EXPECT_FALSE(UiIsEnabled(pm(), "btn_checknetwork"));
     SetEvent(release);
-    ASSERT_TRUE(PumpUntil([&] { return !window->State().checkRunning; }));
+    ASSERT_TRUE(PumpUntil([&] { return !window->State().CheckBusy(); }));
     EXPECT_EQ(checks, 1);
+    EXPECT_EQ(links, 0);
     window->StartLinkCheck();
     ASSERT_TRUE(PumpUntil([&] { return links == 1; }));
     CloseHandle(release);
@@ -255,8 +243,9 @@ TEST_F(MainWindowWorkersTest, LinkCheckShowsTranscriptAndVerdict) {
     for (bool timeout : {false, true}) {
         g_fakeWorkers.linkCheck = [&, timeout](ILinkCheckView& view, const std::string& domain) {
             checkedDomain = domain;
-            view.ShowLinkCheckState(0, " ");
-            view.ShowLinkCheckState(1, timeout ? UiText("请求超时！\n") : std::string("reply\n"));
+            view.ShowLinkCheckState(LinkCheckMode::Running, " ", LinkVerdict::Connected);
+            view.ShowLinkCheckState(LinkCheckMode::Finished, "transcript\n",
+                                    timeout ? LinkVerdict::Unreachable : LinkVerdict::Connected);
         };
         window->OnReturnClick();
         ASSERT_TRUE(UiClick(pm(), "btn_check_link"));
@@ -265,7 +254,6 @@ TEST_F(MainWindowWorkersTest, LinkCheckShowsTranscriptAndVerdict) {
         EXPECT_FALSE(UiIsVisible(pm(), "text_checknatwork_end2"));
         ASSERT_TRUE(UiClick(pm(), "btn_checknetwork"));
         ASSERT_TRUE(PumpUntil([&] { return !window->State().linkCheckRunning; }));
-        Pump();
         EXPECT_EQ(checkedDomain, "live.kvdns.net");
         EXPECT_FALSE(UiIsVisible(pm(), "btn_checknetwork"));
         EXPECT_TRUE(UiIsVisible(pm(), "text_checknatwork_finish"));
@@ -308,7 +296,6 @@ TEST_F(MainWindowWorkersTest, PublicAndRestoreButtonsReportThroughTimer101) {
         };
         ASSERT_TRUE(UiClick(pm(), c.button));
         for (const char* other : {"btn_googledns", "btn_korveldns", "btn_recoverdns"}) UiClick(pm(), other);
-        Pump(50);
         EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"), UiText("正在应用设置，请稍候"));
         for (const char* b : {"btn_googledns", "btn_korveldns", "btn_recoverdns"}) EXPECT_FALSE(UiIsEnabled(pm(), b));
         SetEvent(release);
@@ -331,6 +318,12 @@ TEST_F(MainWindowWorkersTest, ProviderDnsButtonAnswersThroughTheDoneMessage) {
         EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"),
                   UiText(outcome == DnsChangeOutcome::Switched ? "应用设置完成" : "网络出错，设置失败"));
     }
+    // The message form of the same end, as another sender would post it.
+    const LPARAM providerSwitch = static_cast<LPARAM>(DnsChangeKind::ProviderSwitch);
+    SendMessageA(hwnd, WM_SETKORVELDNSDONE, 1, providerSwitch);
+    EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"), UiText("应用设置完成"));
+    SendMessageA(hwnd, WM_SETKORVELDNSDONE, 0, providerSwitch);
+    EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"), UiText("网络出错，设置失败"));
 }
 
 TEST_F(MainWindowWorkersTest, RecoverWithoutSavedServersChangesNothing) {
@@ -343,7 +336,7 @@ TEST_F(MainWindowWorkersTest, RecoverWithoutSavedServersChangesNothing) {
     ASSERT_TRUE(UiClick(pm(), "btn_change_dns"));
     const std::string shown = UiGetText(pm(), "label_change_dns_message");
     ASSERT_TRUE(UiClick(pm(), "btn_recoverdns"));
-    Pump(100);
+    EXPECT_FALSE(window->State().dnsRunning) << "refused at once: no restore worker";
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(UiIsEnabled(pm(), "btn_recoverdns"));
     EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"), shown);
@@ -354,21 +347,26 @@ TEST_F(MainWindowWorkersTest, SavedDomainLogsInAtOnceTrimmed) {
     std::string asked;
     g_fakeWorkers.login = [&](ILoginView& view) {
         asked = view.GetDomain();
-        view.SetLoginKind(1);
-        view.ShowLoginResult();
+        view.SetLoginKind(LoginKind::Paid);
+        AccountTerms terms;
+        terms.rank = 1;
+        terms.serviceStart = "2024-01-01";
+        terms.serviceEnd = "2025-12-31";
+        view.ShowLoginResult(terms);
     };
-    g_nUserRank = 1;
     Open();
     ASSERT_TRUE(PumpUntil([&] { return UiGetCurSel(pm(), "switch0") == 1; }));
     EXPECT_EQ(asked, "demo.kvdns.net");
     EXPECT_EQ(UiGetText(pm(), "label_domain"), "demo.kvdns.net");
     EXPECT_EQ(UiGetText(pm(), "domain"), "demo.kvdns.net");
     EXPECT_EQ(UiGetBkImage(pm(), "headImage"), "rank_vip.png");
+    EXPECT_EQ(UiGetText(pm(), "domain_time"), "[2024-01-01--2025-12-31]");
     EXPECT_FALSE(UiIsVisible(pm(), "btn_uptovip"));
     std::string saved;
     ReadRegistryString(kTestKey, "DefaultDomain", saved);
     EXPECT_EQ(saved, "demo.kvdns.net");
-    ASSERT_TRUE(PumpUntil([&] { return window->m_nLoginKind == 1; }));
+    EXPECT_EQ(window->State().loginKind, LoginKind::Paid);
+    EXPECT_EQ(g_fakeWorkers.loginSettings.check.registryPath, kTestKey) << "taken when the login started";
 }
 
 TEST_F(MainWindowWorkersTest, LoginBadInputAndSecondPresses) {
@@ -385,31 +383,32 @@ TEST_F(MainWindowWorkersTest, LoginBadInputAndSecondPresses) {
     UiPressKey(pm(), VK_RETURN);
     UiClick(pm(), "btn_login");
     ASSERT_TRUE(PumpUntil([&] { return logins == 1; }));
-    Pump(50);
-    EXPECT_EQ(logins, 1) << "no second login while one runs";
     EXPECT_FALSE(UiIsEnabled(pm(), "btn_login"));
     EXPECT_EQ(UiGetText(pm(), "label_message0"), UiText("正在登录，请稍候..."));
     SetEvent(release);
     ASSERT_TRUE(PumpUntil([&] { return UiIsEnabled(pm(), "btn_login"); }));
     EXPECT_EQ(UiGetText(pm(), "label_message0"), UiText("查询失败"));
     EXPECT_EQ(UiGetText(pm(), "label_message2"), UiText("查询失败"));
-    CloseHandle(release);
 
-    logins = 0;
-    g_fakeWorkers.login = [&](ILoginView&) { ++logins; };
+    std::atomic<int> longLogins{0};
+    g_fakeWorkers.login = [&](ILoginView&) { ++longLogins; };
     ASSERT_TRUE(UiTypeText(pm(), "edit_domain", std::string(300, 'a') + ".kvdns.net"));
     ASSERT_TRUE(UiClick(pm(), "btn_login"));
-    ASSERT_TRUE(PumpUntil([&] { return logins == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return longLogins == 1; }));
+    Close();   // waits for every worker the window started
+    CloseHandle(release);
+    EXPECT_EQ(logins, 1) << "no second login while one runs";
 }
 
 TEST_F(MainWindowWorkersTest, ChangeDomainDropsTheRunningLoginAndTheReloginTimer) {
     Open();
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::atomic<bool> sawStop{false};
+    std::atomic<bool> sawStop{false}, ended{false};
     g_fakeWorkers.login = [&](ILoginView& view) {
         WaitForSingleObject(release, 5000);
         sawStop = view.ShouldStop();
-        view.ShowLoginResult();   // too late: dropped
+        view.ShowLoginResult(AccountTerms());   // too late: dropped
+        ended = true;
     };
     ASSERT_TRUE(UiTypeText(pm(), "edit_domain", "late.kvdns.net"));
     ASSERT_TRUE(UiClick(pm(), "btn_login"));
@@ -418,8 +417,9 @@ TEST_F(MainWindowWorkersTest, ChangeDomainDropsTheRunningLoginAndTheReloginTimer
     EXPECT_FALSE(KillTimer(hwnd, kTimerRelogin)) << "timer 106 was killed";
     EXPECT_TRUE(UiIsEnabled(pm(), "btn_login"));
     SetEvent(release);
-    ASSERT_TRUE(PumpUntil([&] { return sawStop.load(); }));
-    Pump(100);
+    ASSERT_TRUE(PumpUntil([&] { return ended.load(); }));
+    Pump(0);   // runs what the login queued before it ended
+    EXPECT_TRUE(sawStop);
     EXPECT_EQ(UiGetCurSel(pm(), "switch0"), 0);
     CloseHandle(release);
 }
@@ -437,13 +437,13 @@ TEST_F(MainWindowWorkersTest, StartLoginKillsTheReloginTimerAndReloginWaitsForAR
     UiPressKey(pm(), VK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return logins == 1; }));
     EXPECT_FALSE(KillTimer(hwnd, kTimerRelogin));
-    window->m_strSavedDomain = "saved.kvdns.net";
+    window->SetSavedDomain("saved.kvdns.net");
     window->Relogin();
-    Pump(50);
-    EXPECT_EQ(logins, 1);
     EXPECT_EQ(window->GetDomain(), "typed.kvdns.net") << "the relogin keeps the typed domain";
     SetEvent(release);
+    Close();   // waits for every worker the window started
     CloseHandle(release);
+    EXPECT_EQ(logins, 1);
 }
 
 TEST_F(MainWindowWorkersTest, TheOtherProgramsNatFlagIsNeverCleared) {
@@ -466,17 +466,17 @@ TEST_F(MainWindowWorkersTest, ClosingWhileWorkersRunTouchesNothingAfterward) {
     g_fakeWorkers.checkAll = [&](ICheckAllView& view, const std::string&) {
         for (int i = 0; i < 5; ++i) view.AddListRow("row", true);
         while (!view.ShouldStop()) {
-            view.ShowCheckStage(2);
+            view.ShowCheckStage(kNetworkPassed);
             Sleep(5);
         }
-        view.ShowCheckStage(6);   // after the window: dropped
+        view.ShowCheckStage(kDnsCachePassed);   // after the window: dropped
         stopped = true;
     };
     ASSERT_TRUE(UiClick(pm(), "btn_checkall"));
     ASSERT_TRUE(PumpUntil([&] { return DetailRows() == 5; }));
     Close();
     EXPECT_TRUE(stopped) << "the worker heard the stop and ended before the window went";
-    Pump(100);
+    Pump(0);   // what it sent after the window went is dropped (the wrong-thread count stays)
 }
 
 TEST_F(MainWindowWorkersTest, OemVariant) {

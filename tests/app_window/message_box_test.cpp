@@ -46,7 +46,7 @@ TEST_F(MessageBoxTest, ButtonsAndKeysGiveTheResultAndClose) {
             ASSERT_TRUE(UiClick(pm(), c.button)) << c.button;
         else
             UiPressKey(pm(), c.key);
-        Pump(100);
+        PumpUntil([&] { return !IsWindow(box->GetHWND()); });
         EXPECT_EQ(box->m_bResult, c.result) << (c.button ? c.button : "key");
         EXPECT_FALSE(IsWindow(box->GetHWND())) << (c.button ? c.button : "key");
         delete box;
@@ -70,7 +70,7 @@ TEST_F(MessageBoxTest, TextAndLinksShowAsAskedAndLinksKeepItOpen) {
 
     ASSERT_TRUE(UiClick(pm(), "btn_url"));
     ASSERT_TRUE(UiClick(pm(), "btn_urlleft"));
-    Pump(100);
+    Pump(0);   // a close the clicks asked for would be queued by now
     EXPECT_TRUE(IsWindow(box->GetHWND())) << "links do not close the box";
     ASSERT_EQ(g_openedUrls.size(), 2u);
     EXPECT_EQ(g_openedUrls[0], "http://example.invalid/page");

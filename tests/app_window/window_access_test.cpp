@@ -43,7 +43,7 @@ protected:
         WriteRegistryString(kTestKey, "NotFirstStart", "1");
         g_fakeWorkers = FakeWorkers();
         SetFixedWaitPercentForTest(0);
-        window = new CKRMainDlg("Nimbex test");
+        window = new CKRMainDlg("Nimbex test", FakeWorkerTable());
         ASSERT_NE(window->Create(nullptr, "test", 0x10CF0000, 0, 0, 0, 0, 0, nullptr), nullptr);
         hwnd = window->GetHWND();
         window->ShowWindow(true, true);
@@ -67,8 +67,8 @@ protected:
     }
     void LogInByKeys() {
         g_fakeWorkers.login = [](ILoginView& view) {
-            view.SetLoginKind(0);
-            view.ShowLoginResult();
+            view.SetLoginKind(LoginKind::Free);
+            view.ShowLoginResult(AccountTerms());
         };
         UiPostChars(pm(), "demo.kvdns.net");
         Pump(10);
@@ -141,8 +141,8 @@ TEST_F(WindowAccessTest, TheLoginButtonsDefaultActionLogsIn) {
     std::atomic<int> logins{0};
     g_fakeWorkers.login = [&](ILoginView& view) {
         ++logins;
-        view.SetLoginKind(0);
-        view.ShowLoginResult();
+        view.SetLoginKind(LoginKind::Free);
+        view.ShowLoginResult(AccountTerms());
     };
     UiTypeText(pm(), "edit_domain", "demo.kvdns.net");
     ASSERT_EQ(AccDoDefaultActionByName(hwnd, "登 录"), S_OK);

@@ -27,3 +27,7 @@ void SkinnedWindowTest::TearDown() {
 void Pump(DWORD ms) {
     UiPumpMessages(ms);
 }
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    return WaitUntil(done, timeoutMs, [] { UiPumpMessages(10); });
+}

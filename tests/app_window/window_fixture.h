@@ -2,6 +2,7 @@
 // Skinned windows of the program in this test process, with the shipped skin.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,7 @@ public:
     static std::vector<TrayCall> s_trayCalls;
 };
 
-// Runs the thread's messages for a while (timers, posted closes).
+// Runs the thread's messages for a while (timers, posted closes, tasks).
 void Pump(DWORD ms = 50);
+// Runs the thread's messages until done() answers true, at most timeoutMs.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);

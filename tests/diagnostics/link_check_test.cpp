@@ -24,23 +24,10 @@ TEST(LinkCheckLines, ReadLikeThePingCommand) {
     for (const Case& c : cases) EXPECT_EQ(AnsiToUtf8(c.line), c.expected);
 }
 
-TEST(LinkCheckVerdict, AnyTimeOutFailsTheCheck) {
-    const std::string reply = LinkCheckReplyLine("10.0.0.1", 12, 1, 64);
-    const std::string timeout = LinkCheckTimeoutLine();
-    const std::string success = "连接服务器成功，如还无法打开程序，请查看服务器程序端口是否开放。";
-    const std::string failure = "连接失败，请查看服务器防火墙是否未关闭。";
-    struct Case {
-        std::string transcript, verdict;
-    };
-    const Case cases[] = {
-        {reply + reply + reply + reply, success},
-        {reply + timeout + reply + reply, failure},
-        {timeout + timeout + timeout + timeout, failure},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(AnsiToUtf8(LinkCheckVerdict(c.transcript)), c.verdict);
-        EXPECT_EQ(LinkCheckSucceeded(c.transcript), c.verdict == success);
-    }
+TEST(LinkCheckVerdict, EachVerdictHasItsLine) {
+    EXPECT_EQ(AnsiToUtf8(LinkCheckVerdictText(LinkVerdict::Connected)),
+              "连接服务器成功，如还无法打开程序，请查看服务器程序端口是否开放。");
+    EXPECT_EQ(AnsiToUtf8(LinkCheckVerdictText(LinkVerdict::Unreachable)), "连接失败，请查看服务器防火墙是否未关闭。");
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST_F(MainWorld, NxdiagLinkCheckWritesTheTranscriptAndTheVerdict) {
         EXPECT_EQ(Count(run.out, replyStart), c.answers ? 4 : 0) << run.out;
         EXPECT_EQ(Count(run.out, LinkCheckTimeoutLine()), c.answers ? 0 : 4) << run.out;
         const std::string closing = LinkCheckClosingLine(c.address) + "\n";
-        const std::string verdict = LinkCheckVerdict(c.answers ? "" : LinkCheckTimeoutLine()) + "\n";
+        const LinkVerdict expected = c.answers ? LinkVerdict::Connected : LinkVerdict::Unreachable;
+        const std::string verdict = LinkCheckVerdictText(expected) + "\n";
         EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), closing.size() + verdict.size())),
                   closing + verdict);
     }

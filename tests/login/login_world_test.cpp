@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -127,11 +129,11 @@ TEST_F(LoginWorld, ProviderDomainsAgainstDnsmasq) {
 TEST_F(LoginWorld, FreeAndPaidAccountsShowTheirResult) {
     ASSERT_TRUE(Login("free.kvdns.net"));
     EXPECT_EQ(ViewLines(), (Lines{"kind 0", "result"}));
-    EXPECT_EQ(g_nUserRank, 0);
+    EXPECT_EQ(view->shownTerms.rank, 0);
     ASSERT_TRUE(Login("vip.kvdns.net"));
     EXPECT_EQ(ViewLines(), (Lines{"kind 1", "result"}));
-    EXPECT_STREQ(g_szServiceStart, "2024-01-01");
-    EXPECT_STREQ(g_szServiceEnd, "2025-12-31");
+    EXPECT_EQ(view->shownTerms.serviceStart, "2024-01-01") << "the terms travel with the result";
+    EXPECT_EQ(view->shownTerms.serviceEnd, "2025-12-31");
     EXPECT_TRUE(TunnelCalls().empty());
     EXPECT_EQ(view->natFlag, nullptr) << "no NAT flag for accounts without NAT";
 }
@@ -285,15 +287,15 @@ TEST_F(LoginWorld, SubnetConflictStopsTheTunnelAndClearsTheFlag) {
 
 TEST_F(LoginWorld, TunnelThatNeverAnswersIsStoppedByChangeOfDomain) {
     SetEnvironmentVariableA("NIMBEX_STUN_MODE", "never");
-    bool changeDomain = false;
-    stopWhen = [&changeDomain](const Lines&) { return changeDomain; };
-    bool ended = false;
+    std::atomic<bool> changeDomain{false}, ended{false};
+    stopWhen = [&changeDomain](const Lines&) { return changeDomain.load(); };
     std::thread login([&] { ended = Login("nat.kvdns.net"); });
-    for (int i = 0; i < 200 && TunnelCalls().empty(); ++i) Sleep(50);
-    ASSERT_EQ(TunnelCalls(), Lines{"TunnelStart"});
-    changeDomain = true;
+    WaitUntil([&] { return !TunnelCalls().empty(); }, 10000);
+    const Lines started = TunnelCalls();
+    changeDomain = true;   // stopped whatever happened, so the thread is joined before any verdict
     session.StopTunnel(3000);
     login.join();
+    ASSERT_EQ(started, Lines{"TunnelStart"});
     EXPECT_TRUE(ended) << "the worker came back once the tunnel was stopped";
     EXPECT_FALSE(Has(ViewLines(), "result"));
 }

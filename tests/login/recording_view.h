@@ -16,9 +16,14 @@ public:
     explicit CRecordingLoginView(std::string domain = std::string()) : m_strDomain(std::move(domain)) {}
     ~CRecordingLoginView() override { ReleaseNatFlag(natFlag); }
 
+    AccountTerms shownTerms;   // what the last result carried
+
     std::string GetDomain() override { return m_strDomain; }
-    void SetLoginKind(int rank) override { Record("kind " + std::to_string(rank)); }
-    void ShowLoginResult() override { Record("result"); }
+    void SetLoginKind(LoginKind kind) override { Record("kind " + std::to_string(static_cast<int>(kind))); }
+    void ShowLoginResult(const AccountTerms& terms) override {
+        shownTerms = terms;
+        Record("result");
+    }
     void ShowLoginFailed(const std::string& text) override { Record("failed " + AnsiToUtf8(text)); }
     void ShowSubnetConflict() override { Record("conflict"); }
     bool ShowNotice(const std::string& text) override {

@@ -66,8 +66,7 @@ TEST_F(AdapterTest, MissingAdapterIsInstalledStepByStepAfterTheNotice) {
     // take away the device that the installation had just added.
     SetEnvironmentVariableA("NIMBEX_STANDIN_DELAY_MS", "300");
     CRecordingLoginView view;
-    ProvisionVirtualAdapter(&view);
-    EXPECT_EQ(g_strVirtualAdapterDesc, "KRNode Virtual Adapter");
+    EXPECT_EQ(ProvisionVirtualAdapter(&view), "KRNode Virtual Adapter");
     ASSERT_EQ(view.Lines().size(), 1u);
     EXPECT_EQ(view.Lines()[0], u8"notice 正在安装网卡，若弹出安装警告，请点击“安装”或“确认”");
     EXPECT_EQ(Calls(), ExpectedRun("krnode01"));
@@ -106,8 +105,7 @@ TEST_F(AdapterTest, LoginAbandonedDuringTheNoticeRunsNoFurtherProgram) {
 TEST_F(AdapterTest, SharedProfileIsKeptAndWrittenBack) {
     ASSERT_TRUE(WriteRegistryString(key.c_str(), "DeviceID", "krlan01"));
     g_nAppearsAtCheck = 4;
-    ProvisionVirtualAdapter(nullptr);
-    EXPECT_EQ(g_strVirtualAdapterDesc, "Korvel Virtual Ethernet Adapter");
+    EXPECT_EQ(ProvisionVirtualAdapter(nullptr), "Korvel Virtual Ethernet Adapter");
     EXPECT_EQ(Calls(), ExpectedRun("krlan01"));
     EXPECT_EQ(Value("VirtualNICID"), "Korvel");
     EXPECT_EQ(Value("MutexName"), "TapWriteQueue");
@@ -118,8 +116,7 @@ TEST_F(AdapterTest, PresentAdapterNeedsNothing) {
     ASSERT_TRUE(WriteRegistryString(key.c_str(), "DeviceID", "KRLAN01"));
     g_nAppearsAtCheck = 1;
     CRecordingLoginView view;
-    ProvisionVirtualAdapter(&view);
-    EXPECT_EQ(g_strVirtualAdapterDesc, "KRNode Virtual Adapter") << "only exactly krlan01 is shared";
+    EXPECT_EQ(ProvisionVirtualAdapter(&view), "KRNode Virtual Adapter") << "only exactly krlan01 is shared";
     EXPECT_TRUE(view.Lines().empty());
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(Value("VirtualNICID"), "");

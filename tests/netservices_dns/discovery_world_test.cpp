@@ -38,11 +38,8 @@ TEST_F(MainWorld, StaticOrDhcpIsTheActiveAdaptersNameServerValue) {
 }
 
 TEST_F(MainWorld, VirtualAdapterAloneInItsSubnetHasNoConflict) {
-    g_strVirtualAdapterDesc = World("TAP_DESC");
-    EXPECT_FALSE(HasVirtualAdapterSubnetConflict());
-    g_strVirtualAdapterDesc = "no adapter has this description";
-    EXPECT_FALSE(HasVirtualAdapterSubnetConflict());
-    g_strVirtualAdapterDesc.clear();
+    EXPECT_FALSE(HasVirtualAdapterSubnetConflict(World("TAP_DESC")));
+    EXPECT_FALSE(HasVirtualAdapterSubnetConflict("no adapter has this description"));
 }
 
 TEST_F(CrowdedWorld, FirstAdapterOfTheListInTheGatewaysSubnetWins) {
@@ -58,9 +55,7 @@ TEST_F(CrowdedWorld, FirstAdapterOfTheListInTheGatewaysSubnetWins) {
 }
 
 TEST_F(CrowdedWorld, AnotherAdaptersAddressInTheVirtualSubnetConflicts) {
-    g_strVirtualAdapterDesc = World("TAP_DESC");
-    EXPECT_TRUE(HasVirtualAdapterSubnetConflict());
-    g_strVirtualAdapterDesc.clear();
+    EXPECT_TRUE(HasVirtualAdapterSubnetConflict(World("TAP_DESC")));
 }
 
 TEST_F(NoRouteWorld, NoDefaultRouteGivesNoGatewayAndNoGuid) {

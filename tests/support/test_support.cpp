@@ -57,3 +57,33 @@ void WriteZipArchive(const std::string& path, const std::vector<std::pair<std::s
     }
     zipClose(zip, nullptr);
 }
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, const std::function<void()>& step) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= timeoutMs) return done();
+        step();
+    }
+    return true;
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    return WaitUntil(done, timeoutMs, [] { Sleep(10); });
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+    if (part.empty()) return 0;
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+bool InOrder(const std::string& text, const std::vector<std::string>& parts) {
+    size_t from = 0;
+    for (const std::string& part : parts) {
+        const size_t at = text.find(part, from);
+        if (at == std::string::npos) return false;
+        from = at + part.size();
+    }
+    return true;
+}

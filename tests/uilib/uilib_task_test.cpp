@@ -38,7 +38,7 @@ TEST_F(UiTaskTest, WorkerTasksRunOnTheUiThreadInOrder) {
             });
     });
     worker.join();
-    UiPumpMessages(50);
+    UiTaskRunPending();   // every task was queued before the join
     ASSERT_EQ(order.size(), 50u);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
     for (DWORD t : threads) EXPECT_EQ(t, ui);
@@ -52,10 +52,15 @@ TEST_F(UiTaskTest, TaskFromTheUiThreadRunsAtOnce) {
 
 TEST_F(UiTaskTest, SendWaitsForTheUiThreadsAnswer) {
     int answer = 0;
-    bool sent = false;
+    std::atomic<bool> sent{false};
     std::thread worker([&] { sent = UiTaskSend([&] { answer = 42; }); });
-    while (!sent) UiPumpMessages(5);
+    // The sent task runs while this thread pumps; bounded, and the worker is
+    // joined before anything is asserted.
+    for (int i = 0; i < 1000 && !sent; ++i) UiPumpMessages(5);
+    const bool answered = sent;
+    if (!answered) UiTaskShutdown();   // lets a worker still waiting go
     worker.join();
+    EXPECT_TRUE(answered);
     EXPECT_EQ(answer, 42);
 }
 
@@ -70,7 +75,7 @@ TEST_F(UiTaskTest, TasksOfAnOwnerThatWentAreDroppedAndFreed) {
     owner.reset();
     bool sendRan = true;
     std::thread([&, ref] { sendRan = UiTaskSend(ref, [&] { ++ran; }); }).join();
-    UiPumpMessages(50);
+    UiTaskRunPending();   // the dropped post is still queued: it runs nothing and is freed
     EXPECT_EQ(ran, 0);
     EXPECT_FALSE(sendRan);
     EXPECT_EQ(Tracked::alive, 0);

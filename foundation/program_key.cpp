@@ -1,0 +1,13 @@
+#include "program_key.h"
+
+#include "registry_store.h"
+#include "settings.h"
+
+std::string ProgramKeyPath() {
+    return ReadSetting("Registry", "RegistryPath", kDefaultRegistryPath);
+}
+
+bool IsOemVendor(const std::string& registryPath) {
+    std::string vendor;
+    return !ReadRegistryString(registryPath.c_str(), "vendor", vendor) || vendor != "korvel";
+}
