@@ -22,6 +22,7 @@
 #   CrowdedWorld*       a second adapter in the gateway's subnet, a second
 #                       address in the virtual adapter's subnet
 #   NoRouteWorld*       the default route removed
+# NXW_ONLY, a glob, keeps only the tests of each phase that it matches.
 # With --run, COMMAND runs inside the namespace in the main phase, with the
 # NXW_* variables, WINEPREFIX and NXW_RUN_DIR (the folder of nxdiag.exe and
 # the doubles, a Unix path) exported; the world goes when it ends.
@@ -200,6 +201,11 @@ run_topology() {   # FILTER [optional]: a program may have no tests of an option
             *.) suite=$line ;;
         esac
     done < <(in_ns /usr/lib/wine/wine64 "$program" --gtest_list_tests --gtest_filter="$1")
+    if [ -n "${NXW_ONLY:-}" ]; then   # a glob that narrows every phase
+        local kept=()
+        for line in "${tests[@]}"; do [[ $line == $NXW_ONLY ]] && kept+=("$line"); done
+        tests=("${kept[@]}")
+    fi
     if [ ${#tests[@]} -eq 0 ]; then
         [ "${2:-}" = optional ] && return 0
         fail "no tests match $1"
