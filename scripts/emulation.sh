@@ -59,3 +59,8 @@ use_emulation() {   # everything a run of 32-bit programs needs; exports QEMU_SE
 }
 
 prefix_has_wow64() { [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; }
+
+# For runs of the x86_64 build alone: an unknown CPU model stops qemu-i386 at
+# once, so the fresh prefixes of their worlds skip the 32-bit half (half a
+# minute each under emulation) and nothing 32-bit starts by accident.
+NO_32BIT_RUNS=QEMU_CPU=none-in-x86_64-runs

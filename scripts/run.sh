@@ -30,7 +30,7 @@ run_nimbex() {
         *) echo "usage: ./nimbex run [--arch win32|win64] [--tour]" >&2; return 2 ;;
     esac
     [ "$(id -u)" = 0 ] || { echo "nimbex: the provider's world needs root (network namespaces)" >&2; return 1; }
-    if [ "$ARCH" = win32 ]; then use_emulation || return 1; fi
+    if [ "$ARCH" = win32 ]; then use_emulation || return 1; else export "$NO_32BIT_RUNS"; fi
     if [ -z "${DISPLAY:-}" ] || [ "$mode" = tour ]; then
         start_xvfb   # the tour keeps off the user's screen
     fi
