@@ -20,9 +20,7 @@ add_library(pugixml STATIC "${_src}/pugixml/tree/src/pugixml.cpp")
 target_include_directories(pugixml SYSTEM PUBLIC "${_src}/pugixml/tree/src")
 target_compile_options(pugixml PRIVATE -w)
 
-# GoogleTest/GoogleMock, only where the tests run.
-if(NIMBEX_ARCH STREQUAL "win64")
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-  add_subdirectory("${_src}/googletest/tree" "${CMAKE_BINARY_DIR}/_deps/googletest" EXCLUDE_FROM_ALL SYSTEM)
-endif()
+# GoogleTest/GoogleMock, for both builds (the shipped one runs a selection).
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory("${_src}/googletest/tree" "${CMAKE_BINARY_DIR}/_deps/googletest" EXCLUDE_FROM_ALL SYSTEM)

@@ -13,8 +13,12 @@ endfunction()
 #   nimbex_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x] [OFFLINE])
 # OFFLINE runs it in a network namespace of its own with nothing but a loopback
 # that is down: whatever the program under test looks up or sends goes nowhere.
+# In the shipped i686 build only the programs NIMBEX_SHIPPED_TESTS names are made.
 function(nimbex_add_test name)
   cmake_parse_arguments(T "OFFLINE" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NIMBEX_ARCH STREQUAL "win32" AND NOT name IN_LIST NIMBEX_SHIPPED_TESTS)
+    return()
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")

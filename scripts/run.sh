@@ -7,26 +7,30 @@
 #                         stops Nimbex, the world and the display
 #   ./nimbex run --tour   walks the main flows by itself, one screenshot per step
 #                         in out/tour/; exits non-zero when a step fails
+#   --arch win32          first, either way: the shipped 32-bit build under
+#                         emulation (scripts/emulation.sh) instead of x86_64
 # Sourced by ./nimbex after the build. Needs root (network namespaces).
 
 DEMO_DOMAIN=vip.kvdns.net
 
 run_in_world() {   # MODE ARG: tests/tour/tour_in_world.sh inside the world
-    local doubles="$BUILD/win64/tests/world/doubles" nxtour="$BUILD/win64/tests/tour/nxtour.exe"
+    local doubles="$BUILD/$ARCH/tests/world/doubles" nxtour="$BUILD/$ARCH/tests/tour/nxtour.exe"
     [ -f "$nxtour" ] && [ -f "$doubles/netsh.exe" ] ||
         { echo "nimbex: the test build is missing (nxtour.exe, doubles); run ./nimbex build" >&2; return 1; }
-    bash "$ROOT/tests/world/net_world.sh" --run "$doubles" "$DIST/win64/nxdiag.exe" -- \
-        bash "$ROOT/tests/tour/tour_in_world.sh" "$DIST/win64" "$nxtour" "$@"
+    bash "$ROOT/tests/world/net_world.sh" --run "$doubles" "$DIST/$ARCH/nxdiag.exe" -- \
+        bash "$ROOT/tests/tour/tour_in_world.sh" "$DIST/$ARCH" "$nxtour" "$@"
 }
 
 run_nimbex() {
     local mode=demo
+    parse_arch "$@"; shift "$ARCH_SHIFT"
     case "${1:-}" in
         --tour) mode=tour ;;
         "") ;;
-        *) echo "usage: ./nimbex run [--tour]" >&2; return 2 ;;
+        *) echo "usage: ./nimbex run [--arch win32|win64] [--tour]" >&2; return 2 ;;
     esac
     [ "$(id -u)" = 0 ] || { echo "nimbex: the provider's world needs root (network namespaces)" >&2; return 1; }
+    if [ "$ARCH" = win32 ]; then use_emulation || return 1; else export "$NO_32BIT_RUNS"; fi
     if [ -z "${DISPLAY:-}" ] || [ "$mode" = tour ]; then
         start_xvfb   # the tour keeps off the user's screen
     fi

@@ -1,5 +1,6 @@
 # Machine setup for Nimbex: Debian packages, locale, Debian sources of our
-# dependencies and a static libcurl per architecture. Sourced by ./nimbex.
+# dependencies, a static libcurl per architecture and the emulation of the
+# 32-bit build (scripts/emulation.sh). Sourced by ./nimbex.
 # Idempotent: a second run finds everything in place and returns in seconds.
 
 SETUP_PACKAGES=(
@@ -11,7 +12,11 @@ SETUP_PACKAGES=(
     dnsmasq-base iproute2 dnsutils iputils-ping curl
     nsis python3 procps zip unzip
     clang-14 libclang-rt-14-dev llvm-14
+    gcc wine32:i386
 )
+# The 32-bit build runs under qemu-user 10 from bookworm-backports (see
+# scripts/emulation.sh); wine32's preloader must stay away from it.
+QEMU_PACKAGE=qemu-user QEMU_MIN_VERSION=1:10 QEMU_SUITE=bookworm-backports
 DEP_SOURCES=(curl zlib pugixml googletest)
 
 setup_key() {
@@ -28,10 +33,13 @@ as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-missing_packages() {
-    local p
+missing_packages() {   # one dpkg-query for all: a second setup stays quick
+    local native installed p
+    native=$(dpkg --print-architecture)
+    installed=$(dpkg-query -W -f='${binary:Package} ${Status}\n' "${SETUP_PACKAGES[@]}" 2>/dev/null |
+                sed -n "s/:$native / /; s/ install ok installed$//p")
     for p in "${SETUP_PACKAGES[@]}"; do
-        dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || echo "$p"
+        grep -qxF "$p" <<<"$installed" || echo "$p"
     done
 }
 
@@ -54,9 +62,37 @@ SRC
     NEED_APT_UPDATE=1
 }
 
+ensure_backports() {
+    local list=/etc/apt/sources.list.d/nimbex-backports.sources
+    [ -f "$list" ] && return 0
+    as_root tee "$list" >/dev/null <<'SRC'
+Types: deb
+URIs: http://deb.debian.org/debian
+Suites: bookworm-backports
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    NEED_APT_UPDATE=1
+}
+
+ensure_i386() {   # the architecture of wine32
+    dpkg --print-foreign-architectures | grep -qx i386 && return 0
+    as_root dpkg --add-architecture i386
+    NEED_APT_UPDATE=1
+}
+
+qemu_current() {
+    local version
+    version=$(dpkg-query -W -f='${Status} ${Version}\n' "$QEMU_PACKAGE" 2>/dev/null |
+              sed -n 's/^install ok installed //p')
+    [ -n "$version" ] && dpkg --compare-versions "$version" ge "$QEMU_MIN_VERSION"
+}
+
 install_packages() {
     local missing
     missing=$(missing_packages)
+    qemu_current || missing="$missing $QEMU_PACKAGE/$QEMU_SUITE"
+    missing=${missing# }
     if [ -n "$missing" ] || [ -n "${NEED_APT_UPDATE:-}" ]; then
         echo "setup: apt-get update"
         as_root apt-get update -qq
@@ -64,6 +100,10 @@ install_packages() {
     if [ -n "$missing" ]; then
         echo "setup: installing" $missing
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+    fi
+    if dpkg-query -W -f='${Status}\n' wine32-preloader 2>/dev/null | grep -q '^install ok installed'; then
+        echo "setup: removing wine32-preloader (32-bit threads die with it under qemu)"
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq wine32-preloader >/dev/null
     fi
 }
 
@@ -120,11 +160,14 @@ cmd_setup() {
     as_root mkdir -p "$DEPS/src"
     as_root chown "$(id -u):$(id -g)" "$DEPS" "$DEPS/src"
     ensure_deb_src
+    ensure_backports
+    ensure_i386
     install_packages
     ensure_locale
     fetch_sources
     build_curl win32
     build_curl win64
+    ensure_binfmt
     setup_key > "$DEPS/setup.stamp"
     echo "setup: ready in $((SECONDS - start)) s"
 }

@@ -146,21 +146,29 @@ TEST(StartupSteps, RunningCopyIsFoundByItsProperty) {
     EXPECT_EQ(FindRunningCopy(), nullptr);
 }
 
+struct MutexHolder {
+    HANDLE taken, release;
+};
+
+// A thread entry (stdcall on i686, which a lambda cannot be): takes the
+// instance mutex like another start, holds it until released.
+DWORD WINAPI HoldInstanceMutex(LPVOID param) {
+    auto* h = static_cast<MutexHolder*>(param);
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, "Local\\NimbexSingleInstance");
+    SetEvent(h->taken);
+    WaitForSingleObject(h->release, INFINITE);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    return 0;
+}
+
 // Two starts at the same instant both looked for a window before either had one.
 TEST(StartupSteps, TheInstanceMutexDecidesBeforeTheWindowSearch) {
     HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    struct Holder { HANDLE taken, release; } holder = {taken, release};
+    MutexHolder holder = {taken, release};
     // Another start holds the mutex, on a thread of its own.
-    HANDLE thread = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
-        auto* h = static_cast<Holder*>(p);
-        HANDLE mutex = CreateMutexA(nullptr, TRUE, "Local\\NimbexSingleInstance");
-        SetEvent(h->taken);
-        WaitForSingleObject(h->release, INFINITE);
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
-        return 0;
-    }, &holder, 0, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, &HoldInstanceMutex, &holder, 0, nullptr);
     ASSERT_EQ(WaitForSingleObject(taken, 10000), WAIT_OBJECT_0);
 
     HWND running = nullptr;

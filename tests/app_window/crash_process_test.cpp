@@ -17,6 +17,20 @@ constexpr const char* kWineDbgKey = "Software\\Wine\\WineDbg";
 // What a restart with the path unquoted would start for "C:\nimbex_tests\crash report\Nimbex.exe".
 constexpr const char* kDecoy = "C:\\nimbex_tests\\crash.exe";
 
+// The report's layout for the build under test: the shipped i686 one runs too.
+struct ReportLayout {
+    const char* codeSegment;
+    const char* zero;  // address 0 in the report's width
+    const char* di;
+    const char* ip;
+    const char* imageBase;
+};
+#ifdef _WIN64
+constexpr ReportLayout kLayout = {"0033", "0000000000000000", "RDI", "RIP", "0000000140000000"};
+#else
+constexpr ReportLayout kLayout = {"0023", "00000000", "EDI", "EIP", "00400000"};
+#endif
+
 // Nimbex.exe processes started by parentId that still run.
 std::vector<DWORD> RunningChildCopies(DWORD parentId) {
     std::vector<DWORD> ids;
@@ -84,17 +98,27 @@ TEST_F(CrashProcessTest, CrashLeavesReportAndDumpAndRestartsInReportMode) {
 
     const std::string report = ReadFileBytes(install.Dir() + "\\ERRORLOG.TXT");
     const std::string exe = install.Dir() + "\\Nimbex.exe";
-    EXPECT_EQ(report.rfind("Nimbex caused an Access Violation (0xc0000005) \r\nin module Nimbex.exe at 0033:", 0), 0u)
+    EXPECT_EQ(report.rfind(std::string("Nimbex caused an Access Violation (0xc0000005) \r\nin module Nimbex.exe at ") +
+                               kLayout.codeSegment + ":",
+                           0),
+              0u)
         << report.substr(0, 400);
     for (const std::string& line : std::vector<std::string>{
              "\r\nError occurred at ", "\r\n" + exe + ", run by ", "\r\nOperating system:  ",
-             " MBytes user address space free.\r\n\r\n\r\n"
-             "Write to location 0000000000000000 caused an access violation.\r\n\r\nContext:\r\nRDI:    0x",
-             "\r\nRIP:    0x", "\r\n\r\nBytes at CS:RIP:\r\n", "\r\n\r\nStack:\r\n0x",
-             "\r\n" + exe + "\r\nImage Base: 0x0000000140000000  Image Size: 0x",
+             std::string(" MBytes user address space free.\r\n\r\n\r\nWrite to location ") + kLayout.zero +
+                 " caused an access violation.\r\n\r\nContext:\r\n" + kLayout.di + ":    0x",
+             std::string("\r\n") + kLayout.ip + ":    0x",
+             std::string("\r\n\r\nBytes at CS:") + kLayout.ip + ":\r\n", "\r\n\r\nStack:\r\n0x",
+             "\r\n" + exe + "\r\nImage Base: 0x" + kLayout.imageBase + "  Image Size: 0x",
              "   Company:    Korvel\r\n   Product:    Nimbex\r\n", "\\kernel32.dll\r\n"}) {
         EXPECT_NE(report.find(line), std::string::npos) << line;
     }
+    // The registers' values have the width of the build's addresses.
+    const std::string ipLabel = std::string("\r\n") + kLayout.ip + ":    0x";
+    size_t ip = report.find(ipLabel);
+    ASSERT_NE(ip, std::string::npos);
+    ip += ipLabel.size();
+    EXPECT_EQ(report.find(' ', ip) - ip, std::string(kLayout.zero).size()) << report.substr(ip, 40);
     const std::string end = "\r\n\r\n===== [end of ERRORLOG.TXT] =====\r\n";
     ASSERT_GT(report.size(), end.size());
     EXPECT_EQ(report.substr(report.size() - end.size()), end);

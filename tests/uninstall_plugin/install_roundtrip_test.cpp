@@ -1,4 +1,5 @@
-// The amd64 NimbexSetup.exe installed and uninstalled for real in the Wine
+// This build's NimbexSetup.exe (amd64, or the shipped x86-ansi one with the
+// 32-bit plug-in) installed and uninstalled for real in the Wine
 // prefix: once silently into a folder given by /D=, once into the default
 // folder with the uninstall window driven by its control names. Each leaves no
 // file, registry value or Run value behind.
@@ -21,7 +22,14 @@ const char kProgramKey[] = "SOFTWARE\\Korvel\\Nimbex";
 const char kVendorKey[] = "SOFTWARE\\Korvel";
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nimbex";
-const char kDefaultDir[] = "C:\\Program Files\\Korvel\\Nimbex";
+// The installer's default folder: the program files folder of this build's
+// architecture ("Program Files (x86)" for the 32-bit one on a 64-bit system).
+std::string ProgramFilesDir(const char* below) {
+    char path[MAX_PATH] = "";
+    SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, path);
+    return std::string(path) + below;
+}
+const std::string kDefaultDir = ProgramFilesDir("\\Korvel\\Nimbex");
 
 std::string CommonFolder(int csidl) {
     char path[MAX_PATH] = {};
@@ -175,7 +183,7 @@ TEST_F(InstallRoundTripTest, WindowedUninstallDrivenByControlNames) {
     POINT uninstall = UninstallControlCentre(kAskPage, "UninstallBtn");
     POINT finish = UninstallControlCentre(kFinishedPage, "UnInstallFinish");
 
-    StartProgram("\"" + std::string(kDefaultDir) + "\\uninst.exe\"", false);
+    StartProgram("\"" + kDefaultDir + "\\uninst.exe\"", false);
     HWND window = FindUninstallWindow(60000);
     ASSERT_NE(window, nullptr) << "the uninstall window shows";
     PostClick(window, uninstall);
@@ -193,7 +201,7 @@ TEST_F(InstallRoundTripTest, WindowedUninstallDrivenByControlNames) {
     EXPECT_FALSE(IsWindow(window));
     ExpectNothingLeft(kDefaultDir, "restore-dns 127.0.0.53 127.0.0.54");
     // The uninstaller leaves the vendor's folder when the record kept it from being empty.
-    RemoveDirectoryA("C:\\Program Files\\Korvel");
+    RemoveDirectoryA(ProgramFilesDir("\\Korvel").c_str());
 }
 
 }  // namespace
@@ -212,13 +220,13 @@ HWND WaitForDialog(HWND other = nullptr) {
 
 TEST_F(InstallRoundTripTest, WithoutItsSkinTheUninstallerAsksPlainlyAndShowsItsOwnProgress) {
     Install(kDefaultDir, true);
-    ASSERT_TRUE(DeleteFileA((std::string(kDefaultDir) + "\\skin\\skin.zip").c_str()));
+    ASSERT_TRUE(DeleteFileA((kDefaultDir + "\\skin\\skin.zip").c_str()));
 
-    StartProgram("\"" + std::string(kDefaultDir) + "\\uninst.exe\"", false);
+    StartProgram("\"" + kDefaultDir + "\\uninst.exe\"", false);
     HWND question = WaitForDialog();
     ASSERT_NE(question, nullptr) << "the uninstaller asks before it removes anything";
     EXPECT_EQ(FindUninstallWindow(0), nullptr);
-    EXPECT_TRUE(FileExists(std::string(kDefaultDir) + "\\Nimbex.exe"));
+    EXPECT_TRUE(FileExists(kDefaultDir + "\\Nimbex.exe"));
     PostMessageA(question, WM_COMMAND, IDYES, 0);
 
     EXPECT_TRUE(WaitForUninstall(kDefaultDir));

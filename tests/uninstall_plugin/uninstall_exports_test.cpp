@@ -84,23 +84,24 @@ public:
     }
     bool Loaded() const { return init && send; }
     int RunningThreads() const { return ThreadsStartedIn(m_module); }
+    struct InitCall {
+        InitKRSkinEngineFn init;
+        const char *commandLine, *installDir;
+        DWORD* result;
+        const char* answer;
+    };
+    // The thread entry (stdcall on i686, which a lambda cannot be).
+    static DWORD WINAPI RunInit(LPVOID param) {
+        InitCall* c = static_cast<InitCall*>(param);
+        c->answer = c->init(c->commandLine, c->installDir, c->result);
+        return 0;
+    }
     // InitKRSkinEngine on a thread of its own: nullptr when it has not
     // answered within the time (a window that went without a decision leaves
     // it waiting for ever); the library and the call then stay where they are.
     const char* InitWithin(DWORD timeoutMs, const char* commandLine, const char* installDir, DWORD* result) {
-        struct Call {
-            InitKRSkinEngineFn init;
-            const char *commandLine, *installDir;
-            DWORD* result;
-            const char* answer;
-        };
-        Call* call = new Call{init, commandLine, installDir, result, nullptr};
-        auto run = [](LPVOID p) -> DWORD {
-            Call* c = static_cast<Call*>(p);
-            c->answer = c->init(c->commandLine, c->installDir, c->result);
-            return 0;
-        };
-        HANDLE thread = CreateThread(nullptr, 0, run, call, 0, nullptr);
+        InitCall* call = new InitCall{init, commandLine, installDir, result, nullptr};
+        HANDLE thread = CreateThread(nullptr, 0, &RunInit, call, 0, nullptr);
         if (!thread) return nullptr;
         bool answered = WaitForSingleObject(thread, timeoutMs) == WAIT_OBJECT_0;
         CloseHandle(thread);

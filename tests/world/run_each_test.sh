@@ -3,7 +3,9 @@
 # own inside the world's namespace (in_ns), so that no test inherits another's
 # process state; "optional" lets a program have no test of that filter. Prints
 # "passed NAME" or the failed test's output, sets status=1 on a failure and
-# calls fail when a required filter matches nothing. Needs $work.
+# calls fail when a required filter matches nothing. WORLD_TESTS_ONLY (globs
+# on the test names, blank-separated) keeps only the tests it names, as the
+# shipped build's runs do. Needs $work.
 run_each_test() {
     local program=$1 line suite tests=() test
     while IFS= read -r line; do
@@ -17,6 +19,15 @@ run_each_test() {
     if [ ${#tests[@]} -eq 0 ]; then
         [ "${3:-}" = optional ] && return 0
         fail "no tests match $2"
+    fi
+    if [ -n "${WORLD_TESTS_ONLY:-}" ]; then   # narrowed: a phase may keep none
+        local globs glob kept=()
+        read -ra globs <<<"$WORLD_TESTS_ONLY"
+        for test in "${tests[@]}"; do
+            for glob in "${globs[@]}"; do [[ $test == $glob ]] && { kept+=("$test"); break; }; done
+        done
+        tests=("${kept[@]}")
+        [ ${#tests[@]} -eq 0 ] && return 0
     fi
     echo "${#tests[@]} tests of $2"
     for test in "${tests[@]}"; do
