@@ -130,6 +130,13 @@ LRESULT CKRMainDlg::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
     return WindowImplBase::OnSysCommand(uMsg, wParam, lParam, bHandled);
 }
 
+LRESULT CKRMainDlg::OnClose(UINT, WPARAM, LPARAM, bool& bHandled) {
+    WriteLog("WM_CLOSE from outside, exiting\n");
+    ExitProgram();
+    bHandled = true;
+    return 0;
+}
+
 LRESULT CKRMainDlg::OnDefaultKey(WPARAM key) {
     if (key == VK_RETURN && m_pSwitch0 && m_pSwitch0->GetCurSel() == 0) StartLogin();
     return (key == VK_RETURN || key == VK_ESCAPE) ? 1 : 0;
@@ -306,7 +313,7 @@ void CKRMainDlg::SelectPage(CTabLayoutUI* tabs, int page) {
 }
 
 void CKRMainDlg::OnCheckAllClick() {
-    if (m_state.checkRunning || m_state.linkCheckRunning) return;
+    if (!CheckMayStart(m_state)) return;
     ShowCheckStage(0);
     SelectPage(m_pSwitch1, 1);
     m_state.checkRunning = true;   // pending until timer 102 starts the worker
@@ -315,7 +322,7 @@ void CKRMainDlg::OnCheckAllClick() {
 }
 
 void CKRMainDlg::OnRecheckClick() {
-    if (m_state.checkRunning || m_state.linkCheckRunning) return;
+    if (!CheckMayStart(m_state)) return;
     ShowCheckStage(0);
     StartCheckAll();
 }
@@ -457,6 +464,7 @@ void CKRMainDlg::RecoverDns() {
     WriteLog("Recover DNS to %s, %s\n", first.c_str(), second.c_str());
     if (first.empty()) {
         WriteLog("First DNS is empty,stop recovering DNS\n");
+        SetLabel("label_change_dns_message", Ansi("没有保存的DNS设置，无法恢复"));
         return;
     }
     g_bDnsSetDone = false;

@@ -1,5 +1,9 @@
 #include "main_window_state.h"
 
+bool CheckMayStart(const MainWindowState& s) {
+    return !s.checkRunning && !s.linkCheckRunning && !s.dnsRunning && !s.repairing;
+}
+
 std::vector<ControlState> ControlStatesFor(const MainWindowState& s) {
     // Check-all and the link check share the window's one echo object: never both at once.
     const bool pinging = s.checkRunning || s.linkCheckRunning;
@@ -13,8 +17,8 @@ std::vector<ControlState> ControlStatesFor(const MainWindowState& s) {
         {"btn_tandrix", !s.oemVendor, true},
         {"btn_mini", true, s.mainLayout},
         {"control_logo", true, s.mainLayout},
-        {"btn_checkall", !s.reloginRunning && !pinging, true},
-        {"btn_recheck", !pinging, s.recheckShown},
+        {"btn_checkall", !s.reloginRunning && CheckMayStart(s), true},
+        {"btn_recheck", CheckMayStart(s), s.recheckShown},
         {"btn_repaire", !s.repairing && !s.dnsRunning && !s.checkRunning, s.repairShown},
         {"text_check_message", true, s.checkSummary == CheckSummary::Checking},
         {"text_check_message2", true, s.checkSummary == CheckSummary::Passed},

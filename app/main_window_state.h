@@ -33,6 +33,11 @@ struct ControlState {
     bool visible;
 };
 
+// Whether a check may start (check-all or recheck): not beside another check
+// or the link check (one echo object), nor while a DNS change or repair runs,
+// whose outcome would show over the check's stages.
+bool CheckMayStart(const MainWindowState& s);
+
 // Every control the record governs, each once.
 std::vector<ControlState> ControlStatesFor(const MainWindowState& s);
 

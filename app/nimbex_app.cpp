@@ -42,7 +42,7 @@ BOOL CNimbexApp::InitInstance() {
     InitCommonControlsEx(&controls);
     CAppBase::InitInstance();
 
-    g_strRegistryPath = ReadSetting("Registry", "RegistryPath", kDefaultRegistryPath);
+    g_strRegistryPath = ReadRegistryPathSetting();
     g_bOemVendor = IsOemVendor(g_strRegistryPath);
     if (HandOffAtStart(__argc, __argv)) return FALSE;
 

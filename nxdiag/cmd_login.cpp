@@ -50,7 +50,7 @@ int RunLogin(int argc, char** argv) {
     PrintText("servers: %d\n", (int)g_vecProviderServers.size());
 
     DomainCheckSettings settings;
-    settings.registryPath = ReadSetting("Registry", "RegistryPath", kDefaultRegistryPath);
+    settings.registryPath = ReadRegistryPathSetting();
     settings.oemVendor = IsOemVendor(settings.registryPath);
     std::string message;
     if (!CheckDomainResolution(view.GetDomain(), &view, message, settings)) {

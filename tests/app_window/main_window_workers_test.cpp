@@ -175,6 +175,13 @@ TEST_F(MainWindowWorkersTest, FailedDnsStageOffersRepairWhichReportsThroughTheDo
     EXPECT_EQ(UiGetText(pm(), "text_check_message3"), UiText("正在修复..."));
     EXPECT_FALSE(UiIsEnabled(pm(), "btn_repaire"));
     EXPECT_FALSE(UiIsEnabled(pm(), "btn_korveldns")) << "no DNS switch beside the repair";
+    // A check started here showed "修复完成" over a DNS stage still failed.
+    std::atomic<int> checks{0};
+    g_fakeWorkers.checkAll = [&](ICheckAllView&, const std::string&) { ++checks; };
+    EXPECT_FALSE(UiIsEnabled(pm(), "btn_checkall")) << "no check beside the repair";
+    window->OnCheckAllClick();
+    Pump(600);
+    EXPECT_EQ(checks, 0);
     SetEvent(release);
     ASSERT_TRUE(PumpUntil([&] { return g_boxes == 1; }));
     Pump(100);
@@ -333,7 +340,8 @@ TEST_F(MainWindowWorkersTest, ProviderDnsButtonAnswersThroughTheDoneMessage) {
     }
 }
 
-TEST_F(MainWindowWorkersTest, RecoverWithoutSavedServersChangesNothing) {
+// With nothing saved the restore button did nothing at all, without a word.
+TEST_F(MainWindowWorkersTest, RecoverWithoutSavedServersChangesNothingAndSaysSo) {
     OpenLoggedIn();
     std::atomic<int> runs{0};
     g_fakeWorkers.restoreDns = [&](const std::string&, const std::string&) {
@@ -341,12 +349,11 @@ TEST_F(MainWindowWorkersTest, RecoverWithoutSavedServersChangesNothing) {
         return DnsChangeOutcome::Switched;
     };
     ASSERT_TRUE(UiClick(pm(), "btn_change_dns"));
-    const std::string shown = UiGetText(pm(), "label_change_dns_message");
     ASSERT_TRUE(UiClick(pm(), "btn_recoverdns"));
     Pump(100);
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(UiIsEnabled(pm(), "btn_recoverdns"));
-    EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"), shown);
+    EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"), UiText("没有保存的DNS设置，无法恢复"));
 }
 
 TEST_F(MainWindowWorkersTest, SavedDomainLogsInAtOnceTrimmed) {
