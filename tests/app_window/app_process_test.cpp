@@ -101,16 +101,17 @@ TEST_F(NimbexProcessTest, AutorunSwitchFormsStartHiddenInTheTray) {
     }
 }
 
-TEST_F(NimbexProcessTest, MissingUpdateLibraryShowsTheDependencyBoxAndExitsWithZero) {
+// The start that could not find its files ended with 0, as a success.
+TEST_F(NimbexProcessTest, MissingUpdateLibraryShowsTheDependencyBoxAndExitsNonZero) {
     NimbexInstall install("no_update_library");
     install.RemoveFile("AutoUpdate.dll");
     NimbexProcess nimbex(install, "");
     HWND box = WaitForWindowTitled(nimbex.Id(), UiText(u8"错误"), 30000);
     ASSERT_NE(box, nullptr);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    DWORD exitCode = 99;
+    DWORD exitCode = 0;
     ASSERT_TRUE(nimbex.WaitForExit(30000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(exitCode, 2u);
 }
 
 TEST_F(NimbexProcessTest, HandOffsEndTheStartWithoutAWindowAndLogWhy) {

@@ -486,6 +486,24 @@ TEST_F(MainWindowWorkersTest, ClosingWhileWorkersRunTouchesNothingAfterward) {
     Pump(100);
 }
 
+// An exit during a DNS switch cut it between its commands and left the
+// connection with one server.
+TEST_F(MainWindowWorkersTest, ExitLetsAStartedDnsChangeFinishItsCommands) {
+    OpenLoggedIn();
+    std::atomic<bool> started{false}, finished{false};
+    g_fakeWorkers.providerDns = [&] {
+        started = true;
+        Sleep(1000);   // the commands and their fixed waits
+        finished = true;
+        return DnsChangeOutcome::Switched;
+    };
+    ASSERT_TRUE(UiClick(pm(), "btn_change_dns"));
+    ASSERT_TRUE(UiClick(pm(), "btn_korveldns"));
+    ASSERT_TRUE(PumpUntil([&] { return started.load(); }));
+    Close();
+    EXPECT_TRUE(finished) << "the change ended its sequence before the window went";
+}
+
 TEST_F(MainWindowWorkersTest, OemVariant) {
     g_bOemVendor = true;
     Open();
