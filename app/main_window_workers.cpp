@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "diag_log.h"
+#include "fixed_wait.h"
 #include "framework/worker_thread.h"
 #include "message_box.h"
 #include "uilib.h"
@@ -180,7 +181,7 @@ void CKRMainDlg::AbandonLogin() {
 }
 
 void CKRMainDlg::SetReloginTimer() {
-    ::SetTimer(m_hWnd, kTimerRelogin, 60000, nullptr);
+    ::SetTimer(m_hWnd, kTimerRelogin, FixedTimerMs(60000), nullptr);
 }
 
 void CKRMainDlg::StartCheckAll() {

@@ -29,9 +29,9 @@ constexpr int kExitNoMainWindow = 3;
 BOOL CNimbexApp::InitInstance() {
     RouteUiTraceToLog();
     WriteLog("initinstance in m_lpCmdLine:%s\n", m_lpCmdLine ? m_lpCmdLine : "");
-    // The crash reporter's restart appends " -CrashReport" to the full command
-    // line; the part after the program name may lack the leading blank.
-    if (CheckCrashReportMode(GetCommandLineA())) {
+    // The crash-report library is given the framework's command line (after
+    // the program name): "-CrashReport" for the crash reporter's restart.
+    if (CheckCrashReportMode(m_lpCmdLine)) {
         WriteLog("initinstance out report crash\n");
         return FALSE;
     }
@@ -98,10 +98,12 @@ bool CNimbexApp::ClaimFirstStart() {
 
 // False when the skin did not build the window.
 bool CNimbexApp::CreateMainWindow(const std::string& title, bool hidden) {
+    // Written before the window exists: its creation starts the saved domain's
+    // login, whose thread reads the flag to decide on the relogin timer.
+    g_bStartedByAutorun = hidden;
     m_pMainWnd = new CKRMainDlg(title);
     if (!m_pMainWnd->Create(nullptr, title.c_str(), kMainWindowStyle, 0, 0, 0, 0, 0, nullptr)) return false;
     m_pMainWnd->CenterWindow();
-    g_bStartedByAutorun = hidden;
     m_pMainWnd->ShowWindow(!hidden, true);
     CrashIfRequestedForTest();
     return true;

@@ -1,10 +1,12 @@
-// Stand-in for the provider's crash-report library, CrashReport.dll. A start
-// whose command line holds " -CrashReport" (the crash reporter's restart) only
-// reports: the user is told, in Chinese, that an error report was saved, and
-// the two files beside the program are named. NIMBEX_STANDIN_SILENT=1 skips
-// the box for tests; NIMBEX_STANDIN_LOG records each call, a report with the
-// names of the report files it found beside the program
-// ("bShouldReportCrashAndQuit report ERRORLOG.TXT CRASH.DMP").
+// Stand-in for the provider's crash-report library, CrashReport.dll. It is
+// given the program's command line after the program name (the framework's
+// m_lpCmdLine); a start whose line holds the word "-CrashReport" (the crash
+// reporter's restart) only reports: the user is told, in Chinese, that an
+// error report was saved, and the two files beside the program are named.
+// NIMBEX_STANDIN_SILENT=1 skips the box for tests; NIMBEX_STANDIN_LOG records
+// each call with the text it was given, a report with the names of the report
+// files it found beside the program
+// ("bShouldReportCrashAndQuit("-CrashReport") report ERRORLOG.TXT CRASH.DMP").
 #include <windows.h>
 
 #include <cstring>
@@ -14,13 +16,28 @@
 #include "settings.h"
 #include "standin_log.h"
 
+namespace {
+
+// "-CrashReport" as a word of the command line: first or after a blank.
+bool HoldsReportSwitch(const std::string& cmdLine) {
+    const std::string word = "-CrashReport";
+    for (size_t at = cmdLine.find(word); at != std::string::npos; at = cmdLine.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        if ((at == 0 || cmdLine[at - 1] == ' ') && (end == cmdLine.size() || cmdLine[end] == ' ')) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 extern "C" __declspec(dllexport) unsigned char __cdecl bShouldReportCrashAndQuit(const char* cmdLine) {
-    bool reportOnly = cmdLine && strstr(cmdLine, " -CrashReport") != nullptr;
-    if (!reportOnly) {
-        RecordStandinCall("bShouldReportCrashAndQuit run");
+    const std::string given = cmdLine ? cmdLine : "";
+    const std::string call = "bShouldReportCrashAndQuit(\"" + given + "\")";
+    if (!HoldsReportSwitch(given)) {
+        RecordStandinCall((call + " run").c_str());
         return 0;
     }
-    std::string line = "bShouldReportCrashAndQuit report";
+    std::string line = call + " report";
     for (const char* name : {"ERRORLOG.TXT", "CRASH.DMP"})
         if (GetFileAttributesA((GetProgramDir() + name).c_str()) != INVALID_FILE_ATTRIBUTES) line += std::string(" ") + name;
     RecordStandinCall(line.c_str());

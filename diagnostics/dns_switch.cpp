@@ -3,8 +3,6 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include <utility>
-
 #include "check_all.h"
 #include "diag_log.h"
 #include "dns_change.h"
@@ -12,38 +10,30 @@
 
 namespace {
 
-DWORD WINAPI FindProviderServerThread(LPVOID parameter) {
-    auto* found = static_cast<std::pair<ProviderDnsOutcome, std::string>*>(parameter);
-    found->first = FindProviderDnsServer(found->second);
-    return 0;
-}
-
-// The lookups run on a short thread of their own: Wine keeps an explicit
-// query's server as the querying thread's configured servers, which the switch
-// would then take for the adapter's current first server.
-ProviderDnsOutcome FindProviderServerApart(std::string& server) {
-    std::pair<ProviderDnsOutcome, std::string> found(ProviderDnsOutcome::NoCandidates, "");
-    HANDLE thread = CreateThread(nullptr, 0, FindProviderServerThread, &found, 0, nullptr);
-    if (!thread) {
-        found.first = FindProviderDnsServer(found.second);
-    } else {
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-    }
-    server = found.second;
-    return found.first;
-}
-
-DnsChangeOutcome ReadBack(const std::string& wantFirst, const std::string& wantSecond) {
+// What a change came to. Nothing needed changing is a success; otherwise the
+// active adapter's static servers, where the change lands, must read back as
+// asked (none at all for DHCP). why says why nothing was changed.
+DnsChangeOutcome Conclude(DnsChangeResult result, const std::string& wantFirst, const std::string& wantSecond,
+                          const std::string& why) {
     std::vector<std::string> servers;
-    if (!ReadActiveStaticServers(servers)) {
+    if (result == DnsChangeResult::NoAdapter || !ReadActiveStaticServers(servers)) {
         WriteLog("DNS change failed: no active adapter\n");
         return DnsChangeOutcome::Failed;
     }
+    if (result == DnsChangeResult::Unchanged) {
+        WriteLog("DNS not changed: %s\n", why.c_str());
+        return DnsChangeOutcome::Switched;
+    }
+    if (result != DnsChangeResult::Changed) return DnsChangeOutcome::Failed;  // logged where refused
     if (ServersMatch(servers, wantFirst, wantSecond)) return DnsChangeOutcome::Switched;
     WriteLog("DNS change failed: the adapter still has \"%s\"\n",
              servers.empty() ? "DHCP" : servers.front().c_str());
     return DnsChangeOutcome::Failed;
+}
+
+DnsChangeOutcome SwitchFirst(const std::string& server) {
+    return Conclude(SwitchDnsServers(server.c_str()), server, "",
+                    server + " is already the first DNS server in use");
 }
 
 bool RefuseUnlessIpv4(const char* what, const std::string& text) {
@@ -87,26 +77,23 @@ bool ReadActiveStaticServers(std::vector<std::string>& servers) {
 
 DnsChangeOutcome ProviderDnsWorker() {
     std::string server;
-    ProviderDnsOutcome found = FindProviderServerApart(server);
+    ProviderDnsOutcome found = FindProviderDnsServer(server);
     if (found == ProviderDnsOutcome::NoneUsable || found == ProviderDnsOutcome::NoCandidates)
         return DnsChangeOutcome::NoProviderServer;
-    SwitchDns(server.c_str());
-    return ReadBack(server, "");
+    return SwitchFirst(server);
 }
 
 DnsChangeOutcome PublicDnsWorker(const std::string& server) {
     if (RefuseUnlessIpv4("The public DNS server", server)) return DnsChangeOutcome::Failed;
-    SwitchDns(server.c_str());
-    return ReadBack(server, "");
+    return SwitchFirst(server);
 }
 
 DnsChangeOutcome RestoreDnsWorker(const std::string& first, const std::string& second) {
-    if (first == kDhcpWord) {
-        RestoreDns(kDhcpWord, "");
-        return ReadBack("", "");
-    }
+    if (first == kDhcpWord)
+        return Conclude(RestoreDnsServers(kDhcpWord, ""), "", "",
+                        "the connection already takes its DNS servers from DHCP");
     if (RefuseUnlessIpv4("FirstDNS", first)) return DnsChangeOutcome::Failed;
     if (!second.empty() && RefuseUnlessIpv4("SecondDNS", second)) return DnsChangeOutcome::Failed;
-    RestoreDns(first.c_str(), second.c_str());
-    return ReadBack(first, second);
+    return Conclude(RestoreDnsServers(first.c_str(), second.c_str()), first, second,
+                    "the saved servers are already the servers in use");
 }

@@ -8,16 +8,21 @@
 
 enum class DnsChangeOutcome { Switched, NoProviderServer, Failed };
 
-// Puts a usable provider DNS server first (FindProviderDnsServer). Switched
-// when the active adapter reads it back as its first server; NoProviderServer
-// when none was usable (nothing changed); Failed when the change did not take.
+// Each worker reports Switched when the connection has what was asked: either
+// nothing needed changing (decided from the servers in use, which may come
+// from DHCP; a log line says why) or the change reads back from the adapter's
+// static servers. Failed without an active adapter, for refused texts, and
+// when the change did not take.
+
+// Puts a usable provider DNS server first (FindProviderDnsServer);
+// NoProviderServer when none was usable (nothing changed).
 DnsChangeOutcome ProviderDnsWorker();
-// Puts server (a dotted IPv4 address) first, then reads it back.
+// Puts server (a dotted IPv4 address) first.
 DnsChangeOutcome PublicDnsWorker(const std::string& server);
 // Brings back the servers saved at the first start: first may be "DHCP"
-// (automatic again), else both must be dotted IPv4 addresses (second may be
-// empty). Failed for any other text (refused with a log line, nothing run),
-// without an active adapter, or when the read-back differs.
+// (automatic again: no static servers read back), else both must be dotted
+// IPv4 addresses (second may be empty). Any other text is refused with a log
+// line and nothing run.
 DnsChangeOutcome RestoreDnsWorker(const std::string& first, const std::string& second);
 
 // The read-back: the active adapter's static DNS servers (its "NameServer"

@@ -96,8 +96,10 @@ void CLoginRun::Run() {
 
 void CLoginRun::StartNatLogin(const std::string& natDomain) {
     m_view.SetNatFlag(1);
+    if (Stopping()) return;
     if (m_session.provisionAdapter) m_session.provisionAdapter(&m_view);
     else ProvisionVirtualAdapter(&m_view);
+    if (Stopping()) return;  // abandoned during the adapter notice or its programs
     const TunnelKeys keys = MachineTunnelKeys(natDomain);
     m_session.m_nRestartFlag = 0;
 

@@ -98,8 +98,15 @@ void ProvisionVirtualAdapter(ILoginView* view) {
     }
     WriteLog("not install the adapter\n");
     if (view) view->ShowNotice(UiText(u8"正在安装网卡，若弹出安装警告，请点击“安装”或“确认”"));
-    for (const AdapterCommand& command : AdapterCommands(GetProgramDir(), profile.deviceId))
+    // The notice waits for the user, who may have changed the domain or left
+    // meanwhile; each program may then take up to two minutes.
+    for (const AdapterCommand& command : AdapterCommands(GetProgramDir(), profile.deviceId)) {
+        if (view && view->ShouldStop()) {
+            WriteLog("adapter installation abandoned: the login was stopped\n");
+            return;
+        }
         RunAndWait(command);
+    }
     WriteRegistryString(key.c_str(), "DeviceID", profile.deviceId);
     WriteRegistryString(key.c_str(), "VirtualNICID", profile.nicName);
     WriteRegistryString(key.c_str(), "MutexName", profile.mutexName);

@@ -24,7 +24,8 @@ extern const AdapterProfile kOwnAdapterProfile;     // krnode01
 // Makes sure the adapter exists: sets g_strVirtualAdapterDesc, and when the
 // adapter is missing shows the installation notice through view (null: none),
 // runs the three programs, records the profile and waits up to ten seconds
-// for the adapter to appear. Runs on the login worker's thread.
+// for the adapter to appear. A stop request of the view (tested before each
+// program) ends it where it is. Runs on the login worker's thread.
 void ProvisionVirtualAdapter(ILoginView* view);
 // Some adapter's description contains g_strVirtualAdapterDesc (exact case).
 bool IsVirtualAdapterPresent();

@@ -317,7 +317,8 @@ bool ComposeRestartCommandLine(const char* exePath, const char* ownCommandLine, 
     return length > 0 && (size_t)length < size;
 }
 
-bool CrashReportGate::Prepare() {
+bool CrashReportGate::Prepare(DWORD waitMs) {
+    m_nWaitMs = waitMs;
     if (!m_hFinished) m_hFinished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     return m_hFinished != nullptr;
 }
@@ -327,7 +328,9 @@ CrashReportGate::Entry CrashReportGate::Enter() {
     const LONG writer = InterlockedCompareExchange(&m_nWriterThread, self, 0);
     if (writer == 0) return kWrite;
     if (writer == self) return kReentered;
-    if (m_hFinished) WaitForSingleObject(m_hFinished, INFINITE);
+    // A writer stuck on the loader or heap lock this thread held would keep
+    // both, and the hidden process with its tray icon, forever.
+    if (m_hFinished && WaitForSingleObject(m_hFinished, m_nWaitMs) != WAIT_OBJECT_0) return kGaveUp;
     return kWaited;
 }
 

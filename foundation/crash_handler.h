@@ -19,7 +19,9 @@ void InstallCrashHandler();
 // Writes the report and the dump, starts the new copy and returns 0 (continue
 // the search), so the platform's own crash handling then ends the process.
 // Only the first crashing thread writes; others that crash meanwhile wait
-// until it is done, and a crash inside the handler returns at once.
+// until it is done, at most kCrashWriterWaitMs (the writer may be stuck on a
+// lock the other thread held when it crashed), and a crash inside the handler
+// returns at once.
 LONG WINAPI CrashHandler(EXCEPTION_POINTERS* pointers);
 
 // The running system's name (OsVersionName) and "major.minor.build".
@@ -36,6 +38,8 @@ bool ReadModuleVersion(const char* path, ModuleVersion* version, void* scratch, 
 // and a crash at start would restart it without end), or when out is too small.
 bool ComposeRestartCommandLine(const char* exePath, const char* ownCommandLine, char* out, size_t size);
 
+constexpr DWORD kCrashWriterWaitMs = 5000;
+
 // Lets one thread write the crash report.
 class CrashReportGate {
 public:
@@ -43,13 +47,15 @@ public:
         kWrite,      // this thread writes; call Finish when done
         kReentered,  // this thread crashed while writing: return at once
         kWaited,     // another thread wrote; it has finished
+        kGaveUp,     // another thread still writes after the bounded wait
     };
-    // Creates the event other threads wait on; at installation.
-    bool Prepare();
+    // Creates the event other threads wait on, for at most waitMs each; at installation.
+    bool Prepare(DWORD waitMs = kCrashWriterWaitMs);
     Entry Enter();
     void Finish();
 
 private:
     volatile LONG m_nWriterThread = 0;
     HANDLE m_hFinished = nullptr;
+    DWORD m_nWaitMs = kCrashWriterWaitMs;
 };

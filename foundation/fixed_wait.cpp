@@ -34,6 +34,11 @@ void FixedWait(DWORD milliseconds) {
     if (wait > 0) Sleep(wait);
 }
 
+DWORD FixedTimerMs(DWORD milliseconds) {
+    DWORD wait = ScaledWait(milliseconds, WaitPercent());
+    return wait < kShortestFixedTimerMs ? kShortestFixedTimerMs : wait;
+}
+
 void SetFixedWaitPercentForTest(unsigned percent) {
     g_nWaitPercent = percent > 100 ? 100 : percent;
 }

@@ -47,6 +47,43 @@ IP4_ADDRESS ServerAddress(const std::string& server) {
     return address;
 }
 
+// One DnsQuery_A call with what it returned.
+struct QueryCall {
+    const char* name;
+    WORD type;
+    DWORD options;
+    PIP4_ARRAY servers;
+    PDNS_RECORD answers;
+    DNS_STATUS status;
+};
+
+DWORD WINAPI QueryThread(LPVOID parameter) {
+    auto* call = static_cast<QueryCall*>(parameter);
+    call->status = g_pfnDnsQuery(call->name, call->type, call->options, call->servers, &call->answers, nullptr);
+    return 0;
+}
+
+// Every query runs on a short thread of its own. Wine keeps an explicit
+// query's server as the querying thread's resolver configuration: the thread's
+// later host-name lookups, its view of the machine's DNS servers and its
+// queries to "the system's servers" would all go to that server, which need
+// not know those names (the provider's DNS service does not know the
+// provider's own host names). The wait is bounded by the resolver's own
+// time-out for one server.
+DNS_STATUS QueryApart(const char* name, WORD type, DWORD options, PIP4_ARRAY servers, PDNS_RECORD* answers) {
+    QueryCall call = {name, type, options, servers, nullptr, 0};
+    HANDLE thread = CreateThread(nullptr, 0, QueryThread, &call, 0, nullptr);
+    if (!thread) {
+        WriteLog("CreateThread failed for a DNS query: %lu\n", (unsigned long)GetLastError());
+        QueryThread(&call);
+    } else {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    *answers = call.answers;
+    return call.status;
+}
+
 // The platform's text for a status, "" when it has none.
 std::string SystemMessage(DNS_STATUS status) {
     char* text = nullptr;
@@ -109,8 +146,7 @@ int NsLookup(AddressList& list, const char* server, const char* name, bool clear
     servers.AddrArray[0] = ServerAddress(server);
 
     PDNS_RECORD answers = nullptr;
-    DNS_STATUS status =
-        g_pfnDnsQuery(name, DNS_TYPE_A, DNS_QUERY_NO_HOSTS_FILE, &servers, &answers, nullptr);
+    DNS_STATUS status = QueryApart(name, DNS_TYPE_A, DNS_QUERY_NO_HOSTS_FILE, &servers, &answers);
     if (status != 0) {
         std::string text = SystemMessage(status);
         if (!text.empty()) WriteLog("DnsQuery Failed: %s\n", text.c_str());
@@ -174,8 +210,8 @@ int QueryDnsRecord(std::string server, std::string name, std::string& result,
     if (!server.empty()) servers.AddrArray[0] = ServerAddress(server);
 
     PDNS_RECORD answers = nullptr;
-    DNS_STATUS status = g_pfnDnsQuery(name.c_str(), type, DNS_QUERY_BYPASS_CACHE,
-                                      server.empty() ? nullptr : &servers, &answers, nullptr);
+    DNS_STATUS status = QueryApart(name.c_str(), type, DNS_QUERY_BYPASS_CACHE,
+                                   server.empty() ? nullptr : &servers, &answers);
     int code = 0;
     if (status != 0) {
         std::string text = SystemMessage(status);

@@ -3,7 +3,10 @@
 // platform's DnsQuery_A with an explicit server. Server texts are dotted
 // addresses or host names (their first address; 255.255.255.255 when they do
 // not resolve). Called from worker threads; no shared state besides the
-// debug-marker switch of ResolveViaLocalDns.
+// debug-marker switch of ResolveViaLocalDns. Each query runs on a short thread
+// of its own, so that no query to an explicit server changes how later names
+// resolve on the calling thread (Wine keeps that server as the querying
+// thread's resolver configuration).
 #include <winsock2.h>
 #include <windns.h>
 

@@ -110,10 +110,12 @@ LRESULT CInstallMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, b
     case WM_INSTALLPROGRESS:
         PluginLog("CInstallMainWnd::HandleCustomMessage receive WM_INSTALLPROGRESS\n");
         if (m_pProgress) m_pProgress->SetValue(static_cast<int>(wParam));
+        bHandled = true;  // ours alone: not for the paint manager or DefWindowProc
         return 0;
     case WM_INSTALLFINISH:
         PluginLog("CInstallMainWnd::HandleCustomMessage receive WM_INSTALLFINISH\n");
         if (m_pSwitch) m_pSwitch->SelectItem(kFinishedPage);
+        bHandled = true;
         return 0;
     case WM_TIMER:
         if (wParam == kProgressTimerId) OnProgressTimer();

@@ -48,7 +48,11 @@ TEST_F(HandoffTest, CrashReportModeOnlyForTheReporterRestart) {
     Install("CrashReport.dll");
     EXPECT_TRUE(CheckCrashReportMode("\"C:\\Nimbex\\Nimbex.exe\" -CrashReport"));
     EXPECT_FALSE(CheckCrashReportMode("\"C:\\Nimbex\\Nimbex.exe\" -autorun"));
-    EXPECT_FALSE(CheckCrashReportMode("-CrashReport")) << "the switch follows a blank";
+    // Start-up passes the command line after the program name, where the
+    // restart's switch comes first.
+    EXPECT_TRUE(CheckCrashReportMode("-CrashReport"));
+    EXPECT_FALSE(CheckCrashReportMode("-CrashReports")) << "only the word itself";
+    EXPECT_FALSE(CheckCrashReportMode(""));
 }
 
 TEST_F(HandoffTest, UpdaterOutcomes) {

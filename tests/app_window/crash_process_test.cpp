@@ -107,8 +107,9 @@ TEST_F(CrashProcessTest, CrashLeavesReportAndDumpAndRestartsInReportMode) {
     EXPECT_EQ(report.substr(report.size() - end.size()), end);
     EXPECT_EQ(ReadFileBytes(install.Dir() + "\\CRASH.DMP").substr(0, 4), "MDMP");
 
-    // The new copy hands the report to the crash-report library and quits.
-    const std::string reported = "bShouldReportCrashAndQuit report ERRORLOG.TXT CRASH.DMP\n";
+    // The new copy hands its command line after the program name to the
+    // crash-report library, which reports and quits.
+    const std::string reported = "bShouldReportCrashAndQuit(\"-CrashReport\") report ERRORLOG.TXT CRASH.DMP\n";
     std::string calls = WaitForCall(log, reported, 60000);
     EXPECT_EQ(calls.rfind(reported), calls.size() - reported.size()) << calls;
     EXPECT_EQ(Count(calls, "bShouldReportCrashAndQuit"), 2u) << calls;

@@ -27,6 +27,7 @@ struct ChangeCase {
     DnsChangeOutcome outcome;
     std::vector<std::string> commands;
     std::string nameServer;
+    const char* start = nullptr;  // the static value before; nullptr: the fixture's
 };
 
 // The active connection starts with the machine's servers LOCAL1 and LOCAL2;
@@ -41,6 +42,7 @@ protected:
         ASSERT_FALSE(m_guid.empty());
         m_name = UiText("本地连接");
         m_local = World("LOCAL1") + "," + World("LOCAL2");
+        m_start = m_local;
         SaveProviderServer(World("PDNS1"));
         Deny(false);
     }
@@ -65,7 +67,7 @@ protected:
     void ExpectChanges(const std::vector<ChangeCase>& cases) {
         for (const ChangeCase& c : cases) {
             SCOPED_TRACE(c.label);
-            SetAdapterRegistry(m_guid, m_name, m_local);
+            SetAdapterRegistry(m_guid, m_name, c.start ? c.start : m_start);
             DnsChangeOutcome outcome = DnsChangeOutcome::Switched;
             EXPECT_THAT(CommandsRecordedDuring([&] { outcome = c.change(); }),
                         ElementsAreArray(c.commands));
@@ -77,7 +79,7 @@ protected:
     std::string Second(const std::string& second) { return SecondDnsCommand(m_name.c_str(), second.c_str()); }
     std::string Dhcp() { return DhcpDnsCommand(m_name.c_str()); }
 
-    std::string m_guid, m_name, m_local;
+    std::string m_guid, m_name, m_local, m_start;
 };
 
 class MainWorldDnsChange : public DnsChangeWorld {};
@@ -128,6 +130,64 @@ TEST_F(MainWorldDnsChange, AChangeThatDidNotTakeIsAFailure) {
          {Static("114.114.114.114"), Second(local1), flush}, m_local},
         {"restore DHCP", [] { return RestoreDnsWorker("DHCP", ""); }, DnsChangeOutcome::Failed,
          {Dhcp(), flush}, m_local},
+    });
+}
+
+// The connection takes its servers from DHCP, as most users' do: no static
+// value, the servers in use are the namespace's resolver configuration (the
+// world script sets it for each phase; DhcpNameServer says the same, as on
+// Windows).
+class DhcpDnsChange : public DnsChangeWorld {
+protected:
+    void SetUp() override {
+        DnsChangeWorld::SetUp();
+        m_start = "";
+    }
+    void InUse(const std::string& first, const std::string& second) {
+        ASSERT_TRUE(WriteRegistryString((kTcpipInterfacesKey + m_guid).c_str(), "DhcpNameServer",
+                                        first + " " + second));
+        char found[kAddressTextSize] = {};
+        GetActiveAdapterGuid(found, nullptr);
+        ASSERT_EQ(std::string(found), first) << "the world's servers in use for this phase";
+    }
+    // Nothing needed changing: success, no command, no static value.
+    ChangeCase Nothing(const char* label, std::function<DnsChangeOutcome()> change) {
+        return {label, std::move(change), DnsChangeOutcome::Switched, {}, ""};
+    }
+};
+
+class DhcpPublicWorldDnsChange : public DhcpDnsChange {};
+class DhcpProviderWorldDnsChange : public DhcpDnsChange {};
+class DhcpWorldDnsChange : public DhcpDnsChange {};
+
+TEST_F(DhcpPublicWorldDnsChange, PublicServerAlreadyFirstFromDhcpIsDone) {
+    // Fault: the read-back looked only at the static value, so "already first"
+    // from DHCP was shown as "网络出错，设置失败".
+    InUse("114.114.114.114", World("LOCAL1"));
+    ExpectChanges({
+        Nothing("public DNS", [] { return PublicDnsWorker("114.114.114.114"); }),
+        Nothing("restore DHCP on DHCP", [] { return RestoreDnsWorker("DHCP", ""); }),
+    });
+}
+
+TEST_F(DhcpProviderWorldDnsChange, ProviderServerAlreadyFirstFromDhcpIsDone) {
+    InUse(World("PDNS1"), World("LOCAL1"));
+    ExpectChanges({Nothing("provider DNS and the repair", [] { return ProviderDnsWorker(); })});
+}
+
+TEST_F(DhcpWorldDnsChange, ChangesFromDhcpAndBackToIt) {
+    InUse(World("LOCAL1"), World("LOCAL2"));
+    const std::string local1 = World("LOCAL1"), pdns1 = World("PDNS1");
+    const char* flush = "ipconfig /flushdns";
+    ExpectChanges({
+        {"public DNS: static servers, the first in use second", [] { return PublicDnsWorker("114.114.114.114"); },
+         DnsChangeOutcome::Switched, {Static("114.114.114.114"), Second(local1), flush},
+         "114.114.114.114," + local1},
+        {"provider DNS", [] { return ProviderDnsWorker(); }, DnsChangeOutcome::Switched,
+         {Static(pdns1), Second(local1), flush}, pdns1 + "," + local1},
+        Nothing("restore DHCP on DHCP", [] { return RestoreDnsWorker("DHCP", ""); }),
+        {"restore DHCP on static servers", [] { return RestoreDnsWorker("DHCP", ""); },
+         DnsChangeOutcome::Switched, {Dhcp(), flush}, "", "10.2.2.1,10.2.2.2"},
     });
 }
 

@@ -65,6 +65,19 @@ TEST(CrashReportGate, OneWriterOthersWaitAndACrashInsideReturnsAtOnce) {
     CloseHandle(other);
 }
 
+TEST(CrashReportGate, AWriterThatNeverFinishesIsWaitedForOnlySoLong) {
+    // A second crashing thread once waited without bound: with the writer
+    // stuck on a lock the second one held, the process hung hidden.
+    static GateRun run;
+    ASSERT_TRUE(run.gate.Prepare(200));
+    ASSERT_EQ(run.gate.Enter(), CrashReportGate::kWrite);  // and never finishes
+    HANDLE other = CreateThread(nullptr, 0, &CrashMeanwhile, &run, 0, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(WaitForSingleObject(other, 30000), (DWORD)WAIT_OBJECT_0);
+    EXPECT_EQ(run.waiterEntry, CrashReportGate::kGaveUp);
+    CloseHandle(other);
+}
+
 TEST(ModuleVersion, ReadFromTheShippedProgram) {
     static unsigned char scratch[64 * 1024];
     ModuleVersion version;

@@ -14,6 +14,8 @@
 
 #include "account_state.h"
 #include "ansi_text.h"
+#include "app_window/nimbex_process.h"
+#include "diag_log.h"
 #include "fixed_wait.h"
 #include "login/recording_view.h"
 #include "login_worker.h"
@@ -158,6 +160,49 @@ TEST_F(LoginWorld, OfflineStartThenLoginFillsTheServerList) {
     EXPECT_EQ(g_vecProviderServers.front(), EnvText("NXL_ACCOUNT"));
 }
 
+// Waits until the log holds part; the log's text at that moment.
+std::string WaitForLog(const std::string& part, DWORD timeoutMs) {
+    std::string text;
+    for (DWORD waited = 0; waited <= timeoutMs; waited += 200) {
+        text = ReadFileBytes(kLogFilePath);
+        if (text.find(part) != std::string::npos) break;
+        Sleep(200);
+    }
+    return text;
+}
+
+TEST_F(LoginWorld, AutorunStartBeforeTheServiceIsUpLogsInOnceItIs) {
+    // Fault: start-up set the autorun flag after the window's creation, whose
+    // login thread had already read it: no relogin timer, and the user stayed
+    // logged out after a log-on start that came before the network.
+    const std::string gate = WinPathFromUnix(EnvText("NXL_SERVICE_GATE"));
+    WriteFileBytes(gate, "");  // the account service is not up yet
+    WriteFileBytes(kLogMarkerPath, "");
+    DeleteFileA(kLogFilePath);
+    ASSERT_TRUE(WriteRegistryString(kDefaultRegistryPath, "DefaultDomain", "vip.kvdns.net"));
+    SetEnvironmentVariableA("NIMBEX_STANDIN_SILENT", "1");
+    SetEnvironmentVariableA(kFixedWaitPercentVariable, "10");  // the relogin after 6 s
+    NimbexInstall install("logon");
+    NimbexProcess nimbex(install, "-autorun");
+    ASSERT_TRUE(nimbex.Started());
+    HWND window = nimbex.WaitForMainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window)) << "a log-on start stays in the tray";
+
+    std::string log = WaitForLog("enter SetReloginTimer", 60000);
+    EXPECT_NE(log.find("QueryUserRank failed"), std::string::npos) << log;
+    ASSERT_NE(log.find("enter SetReloginTimer"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Result:00;1;"), std::string::npos) << "no answer while the service is down";
+
+    DeleteFileA(gate.c_str());  // the network is up
+    log = WaitForLog("Result:00;1;", 90000);
+    EXPECT_NE(log.find("Result:00;1;"), std::string::npos) << "the relogin reached the service:\n" << log;
+    EXPECT_TRUE(nimbex.ExitThroughTrayMenu(window));
+    DeleteRegistryValue(kDefaultRegistryPath, "DefaultDomain");
+    DeleteFileA(kLogMarkerPath);
+    SetEnvironmentVariableA(kFixedWaitPercentVariable, nullptr);
+}
+
 TEST_F(LoginWorld, NatAccountInstallsTheAdapterAndStartsTheTunnel) {
     StopAfterResults(1);
     ASSERT_TRUE(Login("nat.kvdns.net"));
@@ -269,6 +314,35 @@ TEST_F(LoginWorld, NxdiagLoginPrintsEachStep) {
     ProgramRun id = RunProgram(nxdiag + " machine-id");
     EXPECT_EQ(id.exitCode, 0u);
     EXPECT_NE(id.out.find("machine key: " + MachineTunnelKeys("").machineKey), std::string::npos) << id.out;
+}
+
+// The worlds where servers never answer (tests/world/login_world.sh phases,
+// with one-second resolver time-outs): every server of the domain check is
+// asked in turn and the login ends with the last lookup's text.
+class SilentServersWorld : public LoginWorld {};
+class SilentMachineDnsWorld : public LoginWorld {};
+
+bool IsLookupFailureText(const std::string& line) {
+    for (const char* text : {u8"failed 连接服务器失败，请检查网络设置！", u8"failed 请求超时 "})
+        if (line == text) return true;
+    return line.rfind(u8"failed DNS 查询失败，错误码 ", 0) == 0;
+}
+
+TEST_F(SilentServersWorld, LoginEndsWithTheLastLookupsText) {
+    ASSERT_TRUE(Login("vip.kvdns.net", true, 180000)) << "the login ended";
+    const Lines lines = ViewLines();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(IsLookupFailureText(lines[0])) << lines[0];
+    EXPECT_EQ(lines[1], "relogin") << "a log-on start tries again later";
+}
+
+TEST_F(SilentMachineDnsWorld, LoginEndsWithTheLastLookupsText) {
+    g_vecProviderServers.clear();  // a start before the network: the list is filled by the login
+    ASSERT_TRUE(Login("vip.kvdns.net", true, 300000)) << "the login ended";
+    const Lines lines = ViewLines();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(IsLookupFailureText(lines[0])) << lines[0];
+    EXPECT_EQ(lines[1], "relogin");
 }
 
 }  // namespace

@@ -77,6 +77,32 @@ TEST_F(AdapterTest, MissingAdapterIsInstalledStepByStepAfterTheNotice) {
     EXPECT_EQ(g_nChecks, 1 + kAdapterAppearChecks) << "ten checks after the programs, then give up";
 }
 
+TEST_F(AdapterTest, LoginAbandonedDuringTheNoticeRunsNoFurtherProgram) {
+    // Fault: a login the user left (change of domain, exit) during the notice
+    // still ran all three programs, each awaited up to two minutes.
+    const std::vector<std::string> all = ExpectedRun("krnode01");
+    struct Case {
+        const char* label;
+        size_t callsAtStop;  // stop once this many lines were recorded
+        std::vector<std::string> calls;
+    };
+    for (const Case& c : {Case{"during the notice", 0, {}},
+                          Case{"after the removal", 2, {all[0], all[1]}}}) {
+        SCOPED_TRACE(c.label);
+        DeleteRegistryValue(key.c_str(), "DeviceID");
+        remove(log.c_str());
+        g_nChecks = 0;
+        CRecordingLoginView view;
+        view.stopWhen = [&](const std::vector<std::string>& lines) {
+            return !lines.empty() && Calls().size() >= c.callsAtStop;
+        };
+        ProvisionVirtualAdapter(&view);
+        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_EQ(Value("DeviceID"), "") << "no profile for an adapter never installed";
+        EXPECT_EQ(g_nChecks, 1) << "no wait for the adapter";
+    }
+}
+
 TEST_F(AdapterTest, SharedProfileIsKeptAndWrittenBack) {
     ASSERT_TRUE(WriteRegistryString(key.c_str(), "DeviceID", "krlan01"));
     g_nAppearsAtCheck = 4;

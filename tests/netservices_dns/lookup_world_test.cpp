@@ -33,6 +33,26 @@ TEST_F(MainWorld, NsLookupCollectsDistinctAnswerAddresses) {
     EXPECT_EQ(NsLookup(list, server.c_str(), longName.c_str(), true), 0);
 }
 
+TEST_F(MainWorld, QueriesToTheProvidersServerLeaveTheThreadsResolverAlone) {
+    // Fault: under Wine an explicit-server query left that server as the
+    // calling thread's resolver, so the provider's own host names (which only
+    // the machine's servers know) stopped resolving on that thread.
+    AddressList list;
+    ASSERT_EQ(NsLookup(list, World("PDNS1").c_str(), "healthy.kvdns.net", true), 1);
+    std::string result, message;
+    ASSERT_EQ(QueryDnsRecord(World("PDNS1"), "www.korvel.com", result, message, DNS_TYPE_A), 0);
+
+    AddressList servers;
+    GetDnsServerList(servers);
+    EXPECT_THAT(servers, ElementsAre(World("LOCAL1"), World("LOCAL2"))) << "the machine's servers";
+    EXPECT_EQ(QueryDnsRecord("", "localdns.korvel.com", result, message, DNS_TYPE_A), 0) << message;
+    EXPECT_EQ(NsLookup(list, "ns1.korvel.com", "provider-only.nxtest", true), 1) << "ns1 by its name";
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    EXPECT_NE(gethostbyname("ddns.korvel.com"), nullptr) << "the system resolver";
+    WSACleanup();
+}
+
 TEST_F(MainWorld, NsLookupServerGivenByHostName) {
     AddressList list;
     EXPECT_EQ(NsLookup(list, "ns1.korvel.com", "provider-only.nxtest", true), 1);

@@ -114,6 +114,21 @@ TEST_F(InstallWindowTest, FinishShowsTheFinishedPage) {
     EXPECT_FALSE(QuitPosted()) << "the feedback link keeps the window";
 }
 
+TEST_F(InstallWindowTest, ScriptMessagesAreTheWindowsAlone) {
+    // Fault: 2025 and 2026 were handled but not marked so, and went on to the
+    // paint manager and DefWindowProc as well.
+    Open();
+    StartUninstall();
+    for (UINT message : {WM_INSTALLPROGRESS, WM_INSTALLFINISH}) {
+        bool handled = false;
+        wnd->HandleCustomMessage(message, 50, 0, handled);
+        EXPECT_TRUE(handled) << message;
+    }
+    bool handled = true;
+    wnd->HandleCustomMessage(WM_USER + 7, 0, 0, handled);
+    EXPECT_FALSE(handled) << "other messages go on";
+}
+
 // Fault mended: Alt+F4, the taskbar's Close and Escape destroyed the window
 // without a decision or the loop's end, so the script waited for ever.
 TEST_F(InstallWindowTest, EveryWayOfClosingActsAsThePagesOwnButton) {

@@ -8,6 +8,7 @@ standard library only. Stop it with SIGTERM or Ctrl-C.
 """
 import argparse
 import hashlib
+import os
 import http.server
 import select
 import signal
@@ -115,6 +116,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def answer(self):
         self.server.world.record(self)
         mode = self.server.mode
+        if self.server.world.gate_closed():
+            mode = "close"
         if mode == "close":
             return  # HTTP/1.0: returning without a reply closes the connection
         if mode == "hold":
@@ -196,12 +199,17 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 class World:
     """The listeners and what they share: the request log and the stop signal."""
 
-    def __init__(self, request_log, hold_seconds):
+    def __init__(self, request_log, hold_seconds, closed_while=None):
         self.request_log = request_log
         self.hold_seconds = hold_seconds
+        self.closed_while = closed_while
         self.stopping = threading.Event()
         self.lock = threading.Lock()
         self.servers = []
+
+    def gate_closed(self):
+        """True while the --closed-while file exists: the service is not up."""
+        return bool(self.closed_while) and os.path.exists(self.closed_while)
 
     def record(self, handler):
         self.write_record([("event", "request"), ("addr", handler.server.server_address[0]),
@@ -274,9 +282,12 @@ def main():
     parser.add_argument("--hold-seconds", type=float, default=60,
                         help="how long hold mode keeps a connection (default 60)")
     parser.add_argument("--ready-file", help="written once every address listens")
+    parser.add_argument("--closed-while", metavar="FILE",
+                        help="while FILE exists every listener closes each connection unanswered "
+                             "(close mode): a service that is not up yet")
     args = parser.parse_args()
 
-    world = World(args.request_log, args.hold_seconds)
+    world = World(args.request_log, args.hold_seconds, args.closed_while)
     try:
         for address, mode in args.listen:
             world.listen(address, args.port, mode)

@@ -3,17 +3,25 @@
 #   login_world.sh TEST_EXE DIST_DIR
 # or around any command (a demo, a hand check of the window):
 #   login_world.sh --run DIST_DIR -- COMMAND [ARGS]
-# A network namespace with only its loopback: one dnsmasq (127.0.0.53) is the
-# machine's DNS server and the provider's DNS service and name servers, with
-# the records below; the account-service simulator answers for the
-# provider's DDNS servers (127.0.0.80, port 5353). The program runs with the
+# A network namespace with only its loopback and two DNS servers split as in a
+# customer's network: the machine's DNS server (127.0.0.53, resolv.conf, the
+# router's or the ISP's) knows the provider's host names only (the DDNS
+# servers, its DNS service, its name servers); the provider's DNS service,
+# which is also its name servers (127.0.0.60), knows the customer domains and
+# the probe name but none of the provider's host names. The account-service
+# simulator answers for the provider's DDNS servers (127.0.0.80, port 5353).
+# The program runs with the
 # stand-ins of DIST_DIR (tunnel library, adapter programs) and nxdiag.exe
 # beside it, in a fresh Wine prefix inside the namespace, one process per
-# test (Wine keeps an explicit query's server for the process). With --run,
+# test. With --run,
 # the whole of DIST_DIR is copied there instead and COMMAND runs inside the
 # namespace with the NXL_* variables, WINEPREFIX and NXL_RUN_DIR (that folder,
 # a Unix path) exported. Traffic stays inside the namespace. Needs root and
 # `ip netns`.
+# Tests run in phases by name: LoginWorld* in the world above;
+# SilentServersWorld* where 114.114.114.114 and the provider's servers never
+# answer and the DNS service's name is unknown; SilentMachineDnsWorld* where
+# the machine's DNS server never answers either.
 set -u
 if [ "${1:-}" = "--run" ]; then
     [ $# -ge 4 ] && [ "$3" = "--" ] || { echo "usage: login_world.sh --run DIST_DIR -- COMMAND [ARGS]" >&2; exit 2; }
@@ -41,8 +49,10 @@ trap teardown EXIT
 fail() { echo "login_world: $*" >&2; exit 1; }
 in_ns() { ip netns exec "$ns" "$@"; }
 
-# What the test program reads from its environment.
-export NXL_DNS=127.0.0.53 NXL_ACCOUNT=127.0.0.80
+# What the test program reads from its environment (NIMBEX_DIST: the files a
+# test installs to start Nimbex itself).
+export NIMBEX_DIST=$dist
+export NXL_DNS=127.0.0.53 NXL_PROVIDER_DNS=127.0.0.60 NXL_ACCOUNT=127.0.0.80
 # Every unregistered name under a suffix gets the suffix's wildcard address;
 # net and org differ, so the probe's suffix shows in the result.
 export NXL_NET_WILDCARD=10.7.0.251 NXL_ORG_WILDCARD=10.7.0.250
@@ -53,26 +63,41 @@ mkdir -p "/etc/netns/$ns"
 printf 'nameserver %s\n' "$NXL_DNS" > "/etc/netns/$ns/resolv.conf"
 printf '127.0.0.1 localhost\n' > "/etc/netns/$ns/hosts"
 
-cat > "$work/records.hosts" <<HOSTS
+# The machine's DNS server: the provider's host names, nothing of its customers.
+cat > "$work/machine.hosts" <<HOSTS
+$NXL_ACCOUNT ddns.korvel.com ddns.korvel.cn vipddns.korvel.com vipddns.korvel.cn
+$NXL_PROVIDER_DNS localdns.korvel.com ns1.korvel.com ns1.korvel.cn
+HOSTS
+# The provider's DNS service: the customer domains and the suffix wildcards.
+cat > "$work/provider.hosts" <<HOSTS
 10.7.1.1 free.kvdns.net
 10.7.1.2 vip.kvdns.net
 10.7.1.3 nat.kvdns.net
 10.7.1.4 stranger.kvdns.net
 127.0.0.1 loop.kvdns.net
-$NXL_ACCOUNT ddns.korvel.com ddns.korvel.cn vipddns.korvel.com vipddns.korvel.cn
-$NXL_DNS localdns.korvel.com ns1.korvel.com ns1.korvel.cn
 HOSTS
-# Started straight from ip (no function subshell), so $! is the server.
-ip netns exec "$ns" dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts --bind-interfaces \
-    --listen-address="$NXL_DNS" --port=53 --pid-file= --user=root --addn-hosts="$work/records.hosts" \
+dns_server() {   # ADDRESS HOSTS-FILE [dnsmasq options]
+    local address=$1 hosts=$2; shift 2
+    # Started straight from ip (no function subshell), so $! is the server.
+    ip netns exec "$ns" dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts \
+        --bind-interfaces --listen-address="$address" --port=53 --pid-file= --user=root \
+        --addn-hosts="$hosts" "$@" &
+    pids+=($!)
+}
+dns_server "$NXL_DNS" "$work/machine.hosts"
+machine_dns_pid=$!
+dns_server "$NXL_PROVIDER_DNS" "$work/provider.hosts" \
     --address=/kvdns.net/"$NXL_NET_WILDCARD" --address=/kvdns.org/"$NXL_ORG_WILDCARD" \
-    --address=/kvdns.com/"$NXL_ORG_WILDCARD" --address=/kvdns.cc/"$NXL_ORG_WILDCARD" &
-pids+=($!)
+    --address=/kvdns.com/"$NXL_ORG_WILDCARD" --address=/kvdns.cc/"$NXL_ORG_WILDCARD"
+provider_dns_pid=$!
+# While the gate file exists the account service is not up (a start at log-on).
+export NXL_SERVICE_GATE=$work/service-down
 ip netns exec "$ns" python3 "$here/account_sim.py" "$NXL_ACCOUNT=account" --ready-file "$work/sim.ready" \
-    --hold-seconds 5 2>"$work/sim.err" &
+    --hold-seconds 5 --closed-while "$NXL_SERVICE_GATE" 2>"$work/sim.err" &
 pids+=($!)
 for _ in $(seq 50); do
-    in_ns dig +time=1 +tries=1 "@$NXL_DNS" free.kvdns.net 2>/dev/null | grep -q '10.7.1.1' && \
+    in_ns dig +time=1 +tries=1 "@$NXL_PROVIDER_DNS" free.kvdns.net 2>/dev/null | grep -q '10.7.1.1' &&
+        in_ns dig +time=1 +tries=1 "@$NXL_DNS" localdns.korvel.com 2>/dev/null | grep -q "$NXL_PROVIDER_DNS" &&
         [ -f "$work/sim.ready" ] && break
     sleep 0.1
 done
@@ -94,24 +119,40 @@ if [ -z "$test_exe" ]; then
 fi
 
 program="$run/$(basename "$test_exe")"
-tests=()
-while IFS= read -r line; do
-    line=${line%$'\r'}
-    line=${line%%  #*}
-    case "$line" in
-        "  "*) tests+=("$suite${line#  }") ;;
-        *.) suite=$line ;;
-    esac
-done < <(in_ns /usr/lib/wine/wine64 "$program" --gtest_list_tests)
-[ ${#tests[@]} -gt 0 ] || fail "no tests listed"
 status=0
-for test in "${tests[@]}"; do
-    in_ns /usr/lib/wine/wine64 "$program" --gtest_filter="$test" > "$work/test.log" 2>&1
-    if [ $? -eq 0 ] && grep -q '\[  PASSED  \] 1 test' "$work/test.log"; then
-        echo "  passed $test"
-    else
-        status=1
-        cat "$work/test.log"
-    fi
+source "$here/run_each_test.sh"
+run_phase() { run_each_test "$program" "$1"; }
+# A server that takes queries and never answers, on a loopback address.
+silent_server() {   # ADDRESS
+    ip -n "$ns" addr add "$1/32" dev lo 2>/dev/null
+    ip netns exec "$ns" python3 "$here/dns_stub.py" "$1" silent > "$work/stub-$1.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do grep -q ready "$work/stub-$1.log" && return 0; sleep 0.1; done
+    fail "the silent server $1 did not start"
+}
+# Short resolver time-outs for the silent worlds: each unanswered query costs
+# a second instead of the default ten.
+quick_resolver() { printf 'nameserver %s\noptions timeout:1 attempts:1\n' "$1" > "/etc/netns/$ns/resolv.conf"; }
+
+run_phase '-SilentServersWorld*:SilentMachineDnsWorld*'
+
+# 114.114.114.114 and the provider's name servers do not answer at all, and
+# nothing knows the provider's DNS service: only the machine's server is left.
+kill "$provider_dns_pid"; wait "$provider_dns_pid" 2>/dev/null
+silent_server "$NXL_PROVIDER_DNS"
+silent_server 114.114.114.114
+grep -v localdns "$work/machine.hosts" > "$work/machine.hosts.new" && mv "$work/machine.hosts.new" "$work/machine.hosts"
+printf '%s ns1.korvel.com ns1.korvel.cn\n' "$NXL_PROVIDER_DNS" >> "$work/machine.hosts"
+kill -HUP "$machine_dns_pid"
+for _ in $(seq 50); do
+    in_ns dig +short +time=1 +tries=1 "@$NXL_DNS" localdns.korvel.com 2>/dev/null | grep -q . || break
+    sleep 0.1
 done
+quick_resolver "$NXL_DNS"
+run_phase 'SilentServersWorld*'
+
+# The machine's DNS server does not answer either.
+kill "$machine_dns_pid"; wait "$machine_dns_pid" 2>/dev/null
+silent_server "$NXL_DNS"
+run_phase 'SilentMachineDnsWorld*'
 exit $status

@@ -21,6 +21,9 @@
 #   NoProviderWorld*    nothing resolves the provider's DNS service name
 #   CrowdedWorld*       a second adapter in the gateway's subnet, a second
 #                       address in the virtual adapter's subnet
+#   DhcpPublicWorld*    DNS from DHCP (no static value in the test's registry,
+#   DhcpProviderWorld*  the servers in use in resolv.conf): 114.114.114.114,
+#   DhcpWorld*          the provider's PDNS1, or the machine's LOCAL1 first
 #   NoRouteWorld*       the default route removed
 # With --run, COMMAND runs inside the namespace in the main phase, with the
 # NXW_* variables, WINEPREFIX and NXW_RUN_DIR (the folder of nxdiag.exe and
@@ -102,8 +105,7 @@ build_topology() {
     ip -n "$peer" addr add "$NXW_SITE1/24" dev lo
     mkdir -p "/etc/netns/$ns"
     printf 'nameserver %s\nnameserver %s\n' "$NXW_LOCAL1" "$NXW_LOCAL2" > "/etc/netns/$ns/resolv.conf"
-    { printf '127.0.0.1 localhost\n%s ns1.korvel.com\n%s ns1.korvel.cn\n' "$NXW_PROVIDER1" "$NXW_PROVIDER2"
-      records_for hosts; } > "/etc/netns/$ns/hosts"
+    { printf '127.0.0.1 localhost\n'; records_for hosts; } > "/etc/netns/$ns/hosts"
 }
 
 start_dnsmasq() {   # ADDRESS [dnsmasq options]: records for the zone nxtest
@@ -147,7 +149,8 @@ start_dns_servers() {
     start_dnsmasq "$NXW_LOCAL2" --addn-hosts="$work/local2.hosts" --addn-hosts="$work/provider-local.hosts"
     local2_pid=$dnsmasq_pid
     # The provider's name servers (the first with nxtest names of its own) and
-    # its DNS service: all of them know the provider's names.
+    # its DNS service: customer domains and public names, not the provider's
+    # own host names.
     printf '10.9.3.1 provider-only.nxtest\n10.9.3.99 second-only.nxtest\n' > "$work/provider1.hosts"
     records_for provider > "$work/provider-service.hosts"
     start_dnsmasq "$NXW_PROVIDER1" --addn-hosts="$work/provider1.hosts" \
@@ -186,35 +189,10 @@ prepare_run_folder() {
 }
 
 status=0
-# Each test runs in a process of its own: after a query to an explicit server,
-# Wine's resolver keeps that server as the process's configuration (the
-# machine's server list and the system resolver then answer from it).
+# Each test runs in a process of its own (run_each_test.sh).
+source "$here/run_each_test.sh"
 run_topology() {   # FILTER [optional]: a program may have no tests of an optional phase
-    local program suite line tests=()
-    program="$run/$(basename "$test_exe")"
-    while IFS= read -r line; do
-        line=${line%$'\r'}
-        line=${line%%  #*}   # parameterised tests: drop the parameter comment
-        case "$line" in
-            "  "*) tests+=("$suite${line#  }") ;;
-            *.) suite=$line ;;
-        esac
-    done < <(in_ns /usr/lib/wine/wine64 "$program" --gtest_list_tests --gtest_filter="$1")
-    if [ ${#tests[@]} -eq 0 ]; then
-        [ "${2:-}" = optional ] && return 0
-        fail "no tests match $1"
-    fi
-    echo "net_world: ${#tests[@]} tests of $1"
-    local test
-    for test in "${tests[@]}"; do
-        in_ns /usr/lib/wine/wine64 "$program" --gtest_filter="$test" > "$work/test.log" 2>&1
-        if [ $? -eq 0 ] && grep -q '\[  PASSED  \] 1 test' "$work/test.log"; then
-            echo "  passed $test"
-        else
-            status=1
-            cat "$work/test.log"
-        fi
-    done
+    run_each_test "$run/$(basename "$test_exe")" "$@"
 }
 
 # Takes the provider's DNS servers away; the candidates still resolve.
@@ -253,6 +231,15 @@ if [ -z "$test_exe" ]; then
 fi
 
 run_topology 'MainWorld*:*/MainWorld*'
+
+# The servers DHCP handed out, as the system resolver sees them.
+dhcp_servers() { printf 'nameserver %s\n' "$@" > "/etc/netns/$ns/resolv.conf"; }
+dhcp_servers 114.114.114.114 "$NXW_LOCAL1"
+run_topology 'DhcpPublicWorld*' optional
+dhcp_servers "$NXW_PDNS1" "$NXW_LOCAL1"
+run_topology 'DhcpProviderWorld*' optional
+dhcp_servers "$NXW_LOCAL1" "$NXW_LOCAL2"
+run_topology 'DhcpWorld*' optional
 
 ip -n "$peer" addr del "$NXW_SITE1/24" dev lo || fail "cannot remove the probe sites"
 run_topology 'DeadSitesWorld*' optional
