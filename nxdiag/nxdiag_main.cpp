@@ -28,6 +28,8 @@ static const NxdiagCommand kCommands[] = {
     {"nat-flag", kNatFlagUsage, RunNatFlag},
     {"check", kCheckUsage, RunCheck},
     {"linkcheck", kLinkCheckUsage, RunLinkCheck},
+    {"layers", kLayersUsage, RunLayers},
+    {"report", kReportUsage, RunReport},
 };
 
 int PrintUsage(const NxdiagCommand& command) {

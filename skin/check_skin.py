@@ -7,7 +7,10 @@ Usage: check_skin.py STAGE_DIR
 - every image an XML file names (bkimage, button images, sprite sources) is in
   the folder, and a sprite source rectangle lies inside its image;
 - every picture the program sets at run time is in the folder;
-- the window files carry the root attributes the window base reads.
+- the window files carry the root attributes the window base reads;
+- every control that acts (button, option, edit, list) and every progress bar
+  has a name a screen reader can say: its text, or a Chinese accname (an edit may use its
+  placeholder).
 """
 
 import os
@@ -73,6 +76,24 @@ def parse_image(value):
     return attrs.get("file", ""), tuple(int(v) for v in src.split(",")) if src else None
 
 
+ACTING = ("Button", "Option", "Edit", "List", "Progress")
+CJK = re.compile("[\u4e00-\u9fff]")
+
+
+def check_names(name, root, faults):
+    """Controls that act and show no text need a Chinese accname."""
+    for e in root.iter():
+        if e.tag not in ACTING:
+            continue
+        label = e.get("name") or e.tag
+        acc = e.get("accname")
+        if acc is not None and not CJK.search(acc):
+            faults.append(f"{name}: {label} accname \"{acc}\" is not Chinese")
+        if e.get("text") or acc or (e.tag == "Edit" and e.get("tipvalue")):
+            continue
+        faults.append(f"{name}: {label} acts but has neither text nor accname")
+
+
 def check_file(stage, name, required, faults):
     try:
         root = ET.parse(os.path.join(stage, name)).getroot()
@@ -85,6 +106,7 @@ def check_file(stage, name, required, faults):
         for attr in ("size", "caption", "sizebox", "roundcorner"):
             if root.get(attr) is None:
                 faults.append(f"{name}: <Window> has no {attr}")
+    check_names(name, root, faults)
     names = {e.get("name") for e in root.iter() if e.tag != "Font"}
     for control in required:
         if control not in names:

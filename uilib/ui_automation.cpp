@@ -62,14 +62,43 @@ void UiPressKey(CPaintManagerUI& pm, UINT vk)
     UiPumpMessages();
 }
 
-void UiPostKey(CPaintManagerUI& pm, UINT vk)
+namespace {
+
+HWND KeyTarget(CPaintManagerUI& pm)
 {
     HWND hwnd = pm.GetPaintWindow();
     HWND focus = GetFocus();
-    HWND target = (focus && (focus == hwnd || IsChild(hwnd, focus))) ? focus : hwnd;
+    return (focus && (focus == hwnd || IsChild(hwnd, focus))) ? focus : hwnd;
+}
+
+void PostKeyEvent(HWND target, UINT vk, bool down)
+{
     UINT scan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
-    PostMessageA(target, WM_KEYDOWN, vk, static_cast<LPARAM>(1 | (scan << 16)));
-    PostMessageA(target, WM_KEYUP, vk, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)));
+    LPARAM flags = down ? static_cast<LPARAM>(1 | (scan << 16)) : static_cast<LPARAM>(1 | (scan << 16) | (3u << 30));
+    PostMessageA(target, down ? WM_KEYDOWN : WM_KEYUP, vk, flags);
+}
+
+}  // namespace
+
+void UiPostKey(CPaintManagerUI& pm, UINT vk, bool shift)
+{
+    HWND target = KeyTarget(pm);
+    if (shift) PostKeyEvent(target, VK_SHIFT, true);
+    PostKeyEvent(target, vk, true);
+    PostKeyEvent(target, vk, false);
+    if (shift) PostKeyEvent(target, VK_SHIFT, false);
+}
+
+void UiPostChars(CPaintManagerUI& pm, const std::string& text)
+{
+    HWND target = KeyTarget(pm);
+    for (unsigned char c : text) PostMessageA(target, WM_CHAR, c, 1);
+}
+
+std::string UiFocusedName(CPaintManagerUI& pm)
+{
+    CControlUI* focus = pm.GetFocus();
+    return focus ? focus->GetName() : std::string();
 }
 
 void UiPumpMessages(DWORD waitMs)

@@ -26,8 +26,13 @@ bool UiTypeText(CPaintManagerUI& pm, const char* name, const std::string& text);
 // Posts a key press to the window's focused window (its typing window or the
 // window itself) and runs it through the library's message loop.
 void UiPressKey(CPaintManagerUI& pm, UINT vk);
-// Only posts it, for a caller inside the window's own message handling.
-void UiPostKey(CPaintManagerUI& pm, UINT vk);
+// Only posts it, for a caller inside the window's own message handling; with
+// shift, the press comes between a Shift press and its release.
+void UiPostKey(CPaintManagerUI& pm, UINT vk, bool shift = false);
+// Posts typed characters (WM_CHAR, ANSI) to the focused window, as a keyboard would.
+void UiPostChars(CPaintManagerUI& pm, const std::string& text);
+// The name of the control with the keyboard focus ("" for none).
+std::string UiFocusedName(CPaintManagerUI& pm);
 // Runs the thread's pending messages through the library's pre-message filters
 // and dispatches them; with waitMs > 0 keeps doing so for that long.
 void UiPumpMessages(DWORD waitMs = 0);

@@ -67,6 +67,13 @@ void CButtonUI::DoEvent(TEventUI& event)
 
 void CButtonUI::Activate() { Notify(UI_NOTIFY_CLICK); }
 
+bool CButtonUI::PressByKey()
+{
+    if (!IsEnabled() || !IsShown()) return false;
+    Activate();
+    return true;
+}
+
 std::string CButtonUI::CurrentStateImage() const
 {
     if (!IsEnabled()) return m_sDisabledImage.empty() ? m_sNormalImage : m_sDisabledImage;

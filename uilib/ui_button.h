@@ -11,6 +11,8 @@ public:
     bool SetAttribute(LPCSTR pstrName, const std::string& value) override;
     void DoEvent(TEventUI& event) override;
     void SetEnabled(bool enabled = true) override;
+    bool IsFocusable() const override { return IsEnabled(); }
+    bool PressByKey() override;
 
     const std::string& GetNormalImage() const { return m_sNormalImage; }
     void SetNormalImage(const std::string& image);

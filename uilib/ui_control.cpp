@@ -4,6 +4,7 @@
 #include "ui_attributes.h"
 #include "ui_paint_manager.h"
 #include "ui_render.h"
+#include "ui_accessible.h"
 
 namespace {
 void (*g_traceSink)(const char*) = nullptr;
@@ -46,6 +47,8 @@ void CControlUI::SetText(const std::string& text)
     if (m_sText == text) return;
     m_sText = text;
     Invalidate();
+    // A text that reports a result is read out when it changes.
+    if (m_bLive && m_pManager) UiRaiseWinEvent(*m_pManager, EVENT_OBJECT_NAMECHANGE, this);
 }
 
 void CControlUI::SetTextColor(DWORD argb) { m_dwTextColor = argb; Invalidate(); }
@@ -149,6 +152,11 @@ bool CControlUI::SetAttribute(LPCSTR pstrName, const std::string& value)
         else m_uTextStyle = (m_uTextStyle & ~DT_WORDBREAK) | DT_SINGLELINE;
     } else if (n == "visible") m_bVisible = ParseUiBool(value);
     else if (n == "enabled") m_bEnabled = ParseUiBool(value);
+    else if (n == "accname") m_sAccName = value;
+    else if (n == "autofocus") m_bAutoFocus = ParseUiBool(value);
+    else if (n == "cancel") m_bCancel = ParseUiBool(value);
+    else if (n == "live") m_bLive = ParseUiBool(value);
+    else if (n == "alert") m_bAlert = ParseUiBool(value);
     else return false;
     return true;
 }

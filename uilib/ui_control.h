@@ -90,6 +90,19 @@ public:
     virtual void DoPaint(HDC hDC, const RECT& rcPaint);
     // True for controls that take keyboard focus.
     virtual bool IsFocusable() const { return false; }
+    // What a keyboard press (Return or Space) on the focused control does; false when
+    // the control has no such action. The call may close or rebuild the window.
+    virtual bool PressByKey() { return false; }
+
+    // Keyboard and screen-reader attributes of the skin (see SKIN_FORMAT.md).
+    bool IsAutoFocus() const { return m_bAutoFocus; }
+    bool IsCancel() const { return m_bCancel; }
+    const std::string& GetAccName() const { return m_sAccName; }
+    bool IsLive() const { return m_bLive; }
+    bool IsAlert() const { return m_bAlert; }
+    // The window-wide number screen readers know this control by (0: none yet).
+    int GetAccId() const { return m_iAccId; }
+    void SetAccId(int id) { m_iAccId = id; }
 
     // Requests a new layout and redraw of the window.
     void NeedUpdate();
@@ -132,4 +145,10 @@ protected:
     DWORD m_dwDisabledTextColor = 0xFFA7A6AA;
     int m_iFont = -1;
     UINT m_uTextStyle = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+    std::string m_sAccName;
+    bool m_bAutoFocus = false;
+    bool m_bCancel = false;
+    bool m_bLive = false;
+    bool m_bAlert = false;
+    int m_iAccId = 0;
 };

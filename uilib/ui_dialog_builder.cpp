@@ -51,6 +51,7 @@ void ApplyWindowSettings(const UiWindowSettings& settings, CPaintManagerUI* pm)
     if (settings.hasSizeBox) pm->SetSizeBox(settings.sizeBox);
     if (settings.hasRoundCorner) pm->SetRoundCorner(settings.roundCorner.cx, settings.roundCorner.cy);
     if (settings.hasMinInfo) pm->SetMinInfo(settings.minInfo.cx, settings.minInfo.cy);
+    if (settings.hasAccent) pm->SetAccentColor(settings.accent);
     // The size goes last: resizing the window asks for everything else (round corners...).
     if (settings.hasSize) pm->SetInitSize(settings.size.cx, settings.size.cy);
     for (const UiFontSettings& font : settings.fonts)

@@ -23,10 +23,26 @@ public:
     // The row at a client point, or nullptr.
     CControlUI* RowAt(POINT pt) const;
 
+    // Keyboard: the list is one tab stop while it has a visible row; the arrow
+    // keys, Home and End move the current row (scrolled into view), and Return
+    // or Space sends "itemclick" for it.
+    bool IsFocusable() const override;
+    bool PressByKey() override;
+    // Moves the current row by delta visible rows (clamped); true when it moved.
+    bool MoveCurrentRow(int delta);
+    // The current row (the first visible one until the keys move it), or nullptr.
+    CControlUI* GetCurrentRow() const;
+    bool Remove(CControlUI* pControl) override;
+    void RemoveAll() override;
+
 private:
     int RowHeight(CControlUI* row) const;
     int ContentHeight() const;
 
+    std::vector<CControlUI*> VisibleRows() const;
+    void ScrollIntoView(CControlUI* row);
+
     int m_nItemHeight = 30;
     int m_nScrollPos = 0;
+    CControlUI* m_pCurrentRow = nullptr;
 };

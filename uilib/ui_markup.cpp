@@ -50,6 +50,7 @@ UiWindowSettings UiReadWindowSettings(const pugi::xml_node& window)
         else if (name == "sizebox" && ParseUiRect(value, settings.sizeBox)) settings.hasSizeBox = true;
         else if (name == "roundcorner" && ParseUiSize(value, settings.roundCorner)) settings.hasRoundCorner = true;
         else if (name == "mininfo" && ParseUiSize(value, settings.minInfo)) settings.hasMinInfo = true;
+        else if (name == "accent" && ParseUiColor(value, settings.accent)) settings.hasAccent = true;
         else settings.ignored.push_back(name);
     }
     settings.hasSize = ParseUiSize(window.attribute("size").value(), settings.size);

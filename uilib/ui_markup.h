@@ -60,6 +60,8 @@ struct UiWindowSettings {
     SIZE minInfo = {0, 0};
     bool hasSize = false;
     SIZE size = {0, 0};
+    bool hasAccent = false;
+    DWORD accent = 0;   // ARGB: the focus ring
     std::vector<UiFontSettings> fonts;     // its <Font> children, in order
     std::vector<std::string> ignored;  // names of attributes unknown or not well formed
 };

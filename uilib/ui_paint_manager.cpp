@@ -5,12 +5,20 @@
 #include <gdiplus.h>
 #include <windowsx.h>
 #include "ui_control.h"
+#include "ui_accessible.h"
 #include "ui_edit.h"
+#include "ui_focus.h"
 #include "ui_resources.h"
 
 namespace {
 
 const char kManagerProp[] = "UiPaintManager";
+// Posted to the window: give the focus a new home after a page change hid it.
+UINT RefocusMessage()
+{
+    static const UINT message = RegisterWindowMessageA("NimbexUiRefocus");
+    return message;
+}
 
 int CALLBACK FaceFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found)
 {
@@ -149,6 +157,8 @@ void CPaintManagerUI::ReapObjects(CControlUI* pControl)
         }
     }
     if (InSubtree(m_pFocus, pControl)) SetFocus(nullptr);
+    if (InSubtree(m_pLastFocus, pControl)) m_pLastFocus = nullptr;
+    if (InSubtree(m_pRefocusWithin, pControl)) m_pRefocusWithin = nullptr;
     if (InSubtree(m_pHover, pControl)) m_pHover = nullptr;
     if (InSubtree(m_pPushed, pControl)) m_pPushed = nullptr;
     if (pControl == m_pRoot) {
@@ -167,6 +177,8 @@ void CPaintManagerUI::ForgetControl(CControlUI* pControl)
         }
     }
     if (m_pFocus == pControl) m_pFocus = nullptr;
+    if (m_pLastFocus == pControl) m_pLastFocus = nullptr;
+    if (m_pRefocusWithin == pControl) m_pRefocusWithin = nullptr;
     if (m_pHover == pControl) m_pHover = nullptr;
     if (m_pPushed == pControl) m_pPushed = nullptr;
     if (m_pRoot == pControl) m_pRoot = nullptr;
@@ -203,6 +215,10 @@ void CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* p)
 
 bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
+    if ((uMsg == WM_KEYDOWN || uMsg == WM_KEYUP) && m_pRoot && UiHandleKey(*this, uMsg, wParam, lParam)) {
+        lRes = 0;
+        return true;
+    }
     std::vector<IMessageFilterUI*> filters = m_aPreMessageFilters;
     for (IMessageFilterUI* filter : filters) {
         bool handled = false;
@@ -380,9 +396,12 @@ bool CPaintManagerUI::OnTimer(UINT_PTR nativeId)
 
 void CPaintManagerUI::SetFocus(CControlUI* pControl)
 {
+    m_bFocusByMouse = false;
     if (pControl == m_pFocus) return;
     CControlUI* old = m_pFocus;
     m_pFocus = pControl;
+    if (pControl) m_pLastFocus = pControl;
+    Invalidate();
     if (old) {
         TEventUI event = {UIEVENT_KILLFOCUS, old, {0, 0}, 0, 0};
         old->DoEvent(event);
@@ -391,6 +410,7 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl)
         TEventUI event = {UIEVENT_SETFOCUS, pControl, {0, 0}, 0, 0};
         pControl->DoEvent(event);
     }
+    if (pControl && m_pFocus == pControl) UiRaiseWinEvent(*this, EVENT_OBJECT_FOCUS, pControl);
     if (!m_pFocus && m_hWndPaint) {
         HWND focus = ::GetFocus();
         if (focus && IsChild(m_hWndPaint, focus)) ::SetFocus(m_hWndPaint);
@@ -419,8 +439,59 @@ void CPaintManagerUI::UpdateLayout()
     RECT rc;
     GetClientRect(m_hWndPaint, &rc);
     m_pRoot->SetPos(rc);
-    // A focused control that the new layout hides cannot keep the focus.
-    if (m_pFocus && !m_pFocus->IsShown()) SetFocus(nullptr);
+    // A focused control that the new layout hides cannot keep the focus: it
+    // moves to the first focus of what is still shown around it (a new page).
+    if (m_pFocus && !m_pFocus->IsShown()) {
+        m_pRefocusWithin = m_pFocus->GetParent();
+        while (m_pRefocusWithin && !m_pRefocusWithin->IsShown()) m_pRefocusWithin = m_pRefocusWithin->GetParent();
+        SetFocus(nullptr);
+        // Not here: layout runs inside WM_PAINT, and focusing an edit makes a window.
+        if (!m_bRefocusPosted) m_bRefocusPosted = PostMessageA(m_hWndPaint, RefocusMessage(), 0, 0) != FALSE;
+    }
+}
+
+void CPaintManagerUI::Refocus()
+{
+    m_bRefocusPosted = false;
+    if (m_pFocus || !m_pRoot || !IsWindowVisible(m_hWndPaint)) return;
+    UpdateLayout();
+    CControlUI* target = m_pRefocusWithin ? UiFirstFocus(m_pRefocusWithin) : nullptr;
+    m_pRefocusWithin = nullptr;
+    if (!target) target = UiFirstFocus(m_pRoot);
+    if (target) SetFocus(target);
+}
+
+void CPaintManagerUI::OnWindowFocus(HWND from)
+{
+    // Focus moving between the window and its own typing window changes nothing.
+    if (from && (from == m_hWndPaint || IsChild(m_hWndPaint, from))) return;
+    UpdateLayout();
+    CControlUI* target = m_pFocus ? m_pFocus : m_pLastFocus;
+    if (!UiIsTabStop(target)) target = UiFirstFocus(m_pRoot);
+    if (!target) return;
+    if (target != m_pFocus) {
+        SetFocus(target);
+        return;
+    }
+    // The focused edit lost its typing window to another program: open it again.
+    m_pFocus = nullptr;
+    SetFocus(target);
+}
+
+void CPaintManagerUI::OnShown()
+{
+    struct Alerts {
+        CPaintManagerUI* pm;
+    } alerts = {this};
+    // A window that opens to tell something (a message box) says it at once.
+    if (m_pRoot)
+        m_pRoot->ForEach(
+            [](CControlUI* c, void* data) {
+                if (c->IsAlert() && c->IsShown()) UiRaiseWinEvent(*static_cast<Alerts*>(data)->pm, EVENT_SYSTEM_ALERT, c);
+            },
+            &alerts);
+    if (!m_pFocus && !m_bRefocusPosted)
+        m_bRefocusPosted = PostMessageA(m_hWndPaint, RefocusMessage(), 0, 0) != FALSE;
 }
 
 void CPaintManagerUI::OnPaint()
@@ -438,6 +509,7 @@ void CPaintManagerUI::OnPaint()
         HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
         FillRect(mem, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         if (m_pRoot) m_pRoot->DoPaint(mem, ps.rcPaint);
+        UiPaintFocusRing(mem, *this);
         BitBlt(hdc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
                ps.rcPaint.bottom - ps.rcPaint.top, mem, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
         SelectObject(mem, oldBitmap);
@@ -490,6 +562,7 @@ void CPaintManagerUI::OnButtonDown(POINT pt)
 {
     CControlUI* target = FindControl(pt);
     SetFocus(target ? FindFocusable(target) : nullptr);
+    m_bFocusByMouse = true;
     if (!target) return;
     m_pPushed = target;
     SetCapture(m_hWndPaint);
@@ -585,6 +658,17 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_MOUSEWHEEL:
         OnWheel(wParam, lParam);
         return true;
+    case WM_SETFOCUS:
+        Invalidate();   // the focus ring shows again
+        OnWindowFocus(reinterpret_cast<HWND>(wParam));
+        return false;
+    case WM_KILLFOCUS:
+        Invalidate();
+        return false;
+    case WM_SHOWWINDOW:
+        if (wParam) OnShown();
+        return false;
+
     case WM_COMMAND:
         return OnChildCommand(wParam, lParam);
     case WM_CTLCOLOREDIT:
@@ -605,7 +689,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         }
         return false;
     default:
-        return false;
+        if (uMsg == RefocusMessage()) {
+            Refocus();
+            return true;
+        }
+        return UiAccessibleMessage(*this, uMsg, wParam, lParam, lRes);
     }
 }
 

@@ -84,7 +84,15 @@ public:
     bool HasTimer(CControlUI* pControl, UINT nTimerID) const;
 
     CControlUI* GetFocus() const { return m_pFocus; }
+    // Moves the keyboard focus; screen readers hear of it (EVENT_OBJECT_FOCUS).
     void SetFocus(CControlUI* pControl);
+    // The ring shows unless the focus came with a mouse click.
+    bool ShowsFocusRing() const { return m_pFocus && !m_bFocusByMouse; }
+    // The skin's accent colour (ARGB): the focus ring.
+    DWORD GetAccentColor() const { return m_dwAccent; }
+    // A new number for a control that screen readers are told about.
+    int NextAccId() { return ++m_nLastAccId; }
+    void SetAccentColor(DWORD argb) { m_dwAccent = argb; Invalidate(); }
 
     // Layout happens lazily before painting and before hit tests.
     void NeedUpdate();
@@ -122,9 +130,19 @@ private:
     void SetHover(CControlUI* pControl, POINT pt);
     static bool InSubtree(CControlUI* pControl, CControlUI* pRoot);
 
+    void OnWindowFocus(HWND from);
+    void OnShown();
+    void Refocus();
+
     HWND m_hWndPaint = nullptr;
     CControlUI* m_pRoot = nullptr;
     CControlUI* m_pFocus = nullptr;
+    CControlUI* m_pLastFocus = nullptr;       // restored when the window gets the focus back
+    CControlUI* m_pRefocusWithin = nullptr;   // where a focus that went hidden was
+    bool m_bFocusByMouse = false;
+    bool m_bRefocusPosted = false;
+    DWORD m_dwAccent = 0xFF2D7FF9;
+    int m_nLastAccId = 0;
     CControlUI* m_pHover = nullptr;
     CControlUI* m_pPushed = nullptr;
     bool m_bUpdateNeeded = false;

@@ -26,6 +26,10 @@ bool Query(CPaintManagerUI& pm, const std::string& verb, const char* name, std::
     else if (verb == "bkimage") answer = UiGetBkImage(pm, name);
     else if (verb == "gifimage") answer = UiGetGifImage(pm, name);
     else if (verb == "cursel") answer = std::to_string(UiGetCurSel(pm, name));
+    else if (verb == "focus") {
+        answer = UiFocusedName(pm);
+        return true;
+    }
     else if (verb == "texts") {
         if (CControlUI* control = UiFind(pm, name)) CollectTexts(control, answer);
     } else return false;
@@ -75,9 +79,15 @@ LRESULT UiRemoteAnswer(CPaintManagerUI& pm, HWND sender, const COPYDATASTRUCT& r
     }
     if (verb == "type") return UiTypeText(pm, name.c_str(), argument) ? 1 : 0;
     if (verb == "key") {
-        const UINT vk = static_cast<UINT>(std::strtoul(argument.c_str(), nullptr, 10));
+        const std::string kShift = "shift+";
+        const bool shift = argument.compare(0, kShift.size(), kShift) == 0;
+        const UINT vk = static_cast<UINT>(std::strtoul(argument.c_str() + (shift ? kShift.size() : 0), nullptr, 10));
         if (vk == 0 || vk > 0xFE) return 0;
-        UiPostKey(pm, vk);
+        UiPostKey(pm, vk, shift);
+        return 1;
+    }
+    if (verb == "chars") {
+        UiPostChars(pm, argument);
         return 1;
     }
     std::string answer;
@@ -88,5 +98,5 @@ LRESULT UiRemoteAnswer(CPaintManagerUI& pm, HWND sender, const COPYDATASTRUCT& r
         SendMessageA(sender, WM_COPYDATA, reinterpret_cast<WPARAM>(pm.GetPaintWindow()),
                      reinterpret_cast<LPARAM>(&reply));
     }
-    return UiFind(pm, name.c_str()) ? 1 : 0;
+    return verb == "focus" || UiFind(pm, name.c_str()) ? 1 : 0;
 }

@@ -9,8 +9,12 @@
 //   click NAME          UiClick on the shown control of that name (pages may
 //                       repeat a name), else on the first
 //   type NAME TEXT      UiTypeText
-//   key NAME VK         posts a key press (decimal virtual-key code) to the
-//                       focused window; NAME is ignored
+//   key NAME VK         posts a key press (decimal virtual-key code, "shift+"
+//                       before it for Shift held) to the focused window; NAME
+//                       is ignored
+//   chars NAME TEXT     posts TEXT as typed characters to the focused window;
+//                       NAME is ignored
+//   focus NAME          the name of the focused control (NAME is ignored)
 //   text, shown, enabled, visible, bkimage, gifimage, cursel NAME
 //   texts NAME          the texts of the control and everything inside it, one a line
 // The message's result is 1 when the request was done (for a query: when the

@@ -3,11 +3,19 @@
 //   nxtour login DOMAIN      types DOMAIN on the login page, presses Return and
 //                            waits for the home page (the demo's log-in)
 //   nxtour tour OUTDIR       walks the main flows, one PNG per step in OUTDIR
+//   nxtour tour --keys OUTDIR
+//                            the same walk by keyboard alone (Tab, Shift+Tab,
+//                            Return, Space, Escape and typed characters), with
+//                            a screen reader's look at every page (oleacc): it
+//                            prints the home page's accessible tree and fails
+//                            when a control shows a reader no role or no name
 // Nimbex must already run with NIMBEX_UI_REMOTE=1 in the provider's world
 // (tests/world/net_world.sh with the account simulator), where the domains
 // below mean what their names say. Exit code 0 when every step reached its
 // state, 1 at the first that did not, 2 on bad arguments.
 #include <windows.h>
+
+#include <ole2.h>
 
 #include <cstdio>
 #include <functional>
@@ -15,6 +23,7 @@
 #include <vector>
 #include "ansi_text.h"
 #include "remote_window.h"
+#include "screen_reader.h"
 
 namespace {
 
@@ -25,10 +34,12 @@ constexpr const char* kStaleAnswer = "10.70.1.2";   // what the connection's ser
 constexpr DWORD kPageMs = 15000;     // a page change or a login
 constexpr DWORD kWorkerMs = 120000;  // a check, repair or DNS change with its fixed waits
 constexpr DWORD kSettleMs = 400;
+constexpr int kMaxTabs = 40;   // more stops than any page has
 
 class Tour {
 public:
-    explicit Tour(std::string outDir) : m_outDir(std::move(outDir)) {}
+    Tour(std::string outDir, bool keys) : m_outDir(std::move(outDir)), m_keys(keys) {}
+    bool ByKeys() const { return m_keys; }
 
     bool FindMain(DWORD timeoutMs) {
         HWND main = nullptr;
@@ -46,13 +57,53 @@ public:
     bool ExpectText(const char* name, const char* utf8, DWORD timeoutMs = kPageMs) {
         return Expect("text", name, UiText(utf8), timeoutMs);
     }
-    bool Click(const char* name) { return m_main.Click(name) || Fail(std::string("cannot click ") + name); }
+    // With the mouse, or by keys: Escape for a page's back button, else Tab
+    // (Shift+Tab towards the header) to the control, then Return or Space in turn.
+    bool Click(const char* name) {
+        if (!m_keys) return m_main.Click(name) || Fail(std::string("cannot click ") + name);
+        if (std::string(name) == "btn_return") return Key(VK_ESCAPE);
+        const bool towardsHeader = std::string(name) == "btn_changedomain";
+        return TabTo(m_main, name, towardsHeader) && Key(++m_presses % 2 ? VK_RETURN : VK_SPACE);
+    }
+
+    bool Key(UINT vk, bool shift = false) {
+        return m_main.PressKey(vk, shift) || Fail("cannot press key " + std::to_string(vk));
+    }
+
+    // Moves the focus to the named control with Tab alone.
+    bool TabTo(RemoteWindow& window, const char* name, bool backward) {
+        WaitUntil([&] { return !window.Query("focus", "-").empty(); }, kPageMs);
+        for (int i = 0; i < kMaxTabs; ++i) {
+            if (WaitUntil([&] { return window.Query("focus", "-") == name; }, i ? 200 : kSettleMs)) return true;
+            if (!window.PressKey(VK_TAB, backward)) return Fail("cannot press Tab");
+        }
+        return Fail(std::string("Tab never reached ") + name + " (focus on " + window.Query("focus", "-") + ")");
+    }
+
+    bool TypeDomain(const char* domain) {
+        if (!m_keys) return m_main.Type("edit_domain", domain) || Fail("cannot type");
+        // The login page starts at the domain box, its text selected: typing replaces it.
+        return Expect("focus", "-", "edit_domain") && (m_main.TypeChars(domain) || Fail("cannot type")) &&
+               Expect("text", "edit_domain", domain);
+    }
 
     bool Login(const char* domain) {
-        return Expect("cursel", "switch0", "0") && (m_main.Type("edit_domain", domain) || Fail("cannot type")) &&
+        return Expect("cursel", "switch0", "0") && TypeDomain(domain) &&
                (m_main.PressKey(VK_RETURN) || Fail("cannot press Return")) &&
                Expect("cursel", "switch0", "1", kWorkerMs) && Expect("text", "domain", domain);
     }
+
+    // What a screen reader finds on the window now: every node has a role and a name.
+    bool Readable(HWND window, bool print) {
+        std::vector<AccNode> tree = AccTree(window);
+        if (tree.size() < 2) return Fail("a screen reader finds no controls");
+        if (print) std::printf("accessible tree of the %s page:\n%s", m_step.c_str(), AccTreeText(tree).c_str());
+        for (const AccNode& node : tree)
+            if (node.role == 0 || node.name.empty())
+                return Fail("a reader finds a " + AccRoleText(node.role) + " without a name:\n" + AccTreeText(tree));
+        return true;
+    }
+    bool ReadableMain(bool print = false) { return !m_keys || Readable(m_main.Handle(), print); }
 
     bool ChangeDomainTo(const char* domain) { return Click("btn_changedomain") && Login(domain); }
 
@@ -80,8 +131,14 @@ public:
         RemoteWindow remote(box);
         if (remote.Query("text", "text_message") != UiText(utf8))
             return Fail("message box says \"" + AnsiToUtf8(remote.Query("text", "text_message")) + "\"");
+        if (m_keys) {
+            // It opens with OK focused; Tab goes round its buttons and back.
+            if (!TabTo(remote, "btn_ok", false) || !Readable(box, false)) return false;
+            if (!remote.PressKey(VK_TAB) || !TabTo(remote, "btn_ok", true)) return false;
+        }
         Shot("message");
-        if (!remote.Click("btn_ok")) return Fail("cannot click the message box's OK");
+        if (m_keys ? !remote.PressKey(VK_RETURN) : !remote.Click("btn_ok"))
+            return Fail("cannot press the message box's OK");
         return WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kPageMs) ||
                Fail("the message box stayed");
     }
@@ -96,7 +153,7 @@ public:
     // A login that must fail: the login page stays, with a reason under the box.
     bool LoginRefused(const char* domain) {
         const std::string loggingIn = UiText("正在登录，请稍候...");
-        if (!(Expect("cursel", "switch0", "0") && (m_main.Type("edit_domain", domain) || Fail("cannot type")) &&
+        if (!(Expect("cursel", "switch0", "0") && TypeDomain(domain) &&
               (m_main.PressKey(VK_RETURN) || Fail("cannot press Return"))))
             return false;
         if (!WaitUntil([&] {
@@ -138,6 +195,8 @@ private:
     }
 
     std::string m_outDir;
+    bool m_keys;
+    int m_presses = 0;
     RemoteWindow m_main;
     std::string m_step;
     std::string m_why;
@@ -151,13 +210,22 @@ bool RunTour(Tour& t) {
         std::function<bool()> actions;
     };
     const std::vector<TourStep> steps = {
-        {"login", [&] { return t.Expect("cursel", "switch0", "0") && t.Expect("shown", "edit_domain", "1"); }},
-        {"home", [&] { return t.Login(kHealthyDomain) && t.Expect("cursel", "switch1", "0"); }},
+        {"login",
+         [&] {
+             return t.Expect("cursel", "switch0", "0") && t.Expect("shown", "edit_domain", "1") &&
+                    (!t.ByKeys() || t.Expect("focus", "-", "edit_domain")) && t.ReadableMain();
+         }},
+        {"home",
+         [&] {
+             return t.Login(kHealthyDomain) && t.Expect("cursel", "switch1", "0") &&
+                    (!t.ByKeys() || t.Expect("focus", "-", "btn_checkall")) && t.ReadableMain(true);
+         }},
         {"check-passed",
          [&] {
              return t.Check("det_ok.png") && t.Expect("text", "label_check_result", passed) &&
                     t.Expect("text", "label_dns_result", passed) &&
-                    t.Expect("text", "label_dns_cache_result", passed) && t.Expect("shown", "btn_recheck", "1");
+                    t.Expect("text", "label_dns_cache_result", passed) && t.Expect("shown", "btn_recheck", "1") &&
+                    t.ReadableMain();
          }},
         {"check-dns-failed",
          [&] {
@@ -177,19 +245,19 @@ bool RunTour(Tour& t) {
          [&] {
              return t.Click("btn_return") && t.Click("btn_check_link") && t.Expect("cursel", "switch1", "2") && t.Click("btn_checknetwork") &&
                     t.Expect("visible", "text_checknatwork_finish", "1", kWorkerMs) &&
-                    t.Expect("visible", "btn_checknetwork", "0");
+                    t.Expect("visible", "btn_checknetwork", "0") && t.ReadableMain();
          }},
         {"dns-switch",
          [&] {
              return t.Click("btn_return") && t.Click("btn_change_dns") && t.Expect("cursel", "switch1", "3") &&
-                    t.ChangeDns("btn_korveldns");
+                    t.ChangeDns("btn_korveldns") && t.ReadableMain();
          }},
         {"dns-restore", [&] { return t.ChangeDns("btn_recoverdns"); }},
         {"cache-clear",
          [&] {
              return t.Click("btn_return") && t.Click("btn_clean_dnscache") && t.Expect("cursel", "switch1", "4") &&
                     t.Click("btn_cleardnscache") &&
-                    t.ExpectText("label_cleardnscache_message1", "成功清除DNS缓存", kWorkerMs);
+                    t.ExpectText("label_cleardnscache_message1", "成功清除DNS缓存", kWorkerMs) && t.ReadableMain();
          }},
         {"login-failed", [&] { return t.Click("btn_changedomain") && t.LoginRefused(kUnknownDomain); }},
     };
@@ -202,20 +270,23 @@ bool RunTour(Tour& t) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (argc != 3 || (mode != "login" && mode != "tour")) {
-        std::fprintf(stderr, "usage: nxtour login DOMAIN | nxtour tour OUTDIR\n");
+    const bool keys = argc == 4 && std::string(argv[2]) == "--keys";
+    if ((argc != 3 && !keys) || (mode != "login" && mode != "tour") || (keys && mode != "tour")) {
+        std::fprintf(stderr, "usage: nxtour login DOMAIN | nxtour tour [--keys] OUTDIR\n");
         return 2;
     }
-    Tour tour(mode == "tour" ? argv[2] : "");
+    const char* target = argv[argc - 1];
+    CoInitialize(nullptr);   // the screen reader's side
+    Tour tour(mode == "tour" ? target : "", keys);
     if (!tour.FindMain(60000)) {
         std::fprintf(stderr, "nxtour: no Nimbex window (is it running with NIMBEX_UI_REMOTE=1?)\n");
         return 1;
     }
     if (mode == "login") {
-        if (tour.Login(argv[2])) return 0;
+        if (tour.Login(target)) return 0;
         std::fprintf(stderr, "nxtour: the login did not reach the home page\n");
         return 1;
     }
-    CreateDirectoryA(argv[2], nullptr);
+    CreateDirectoryA(target, nullptr);
     return RunTour(tour) ? 0 : 1;
 }

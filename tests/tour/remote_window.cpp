@@ -87,7 +87,11 @@ bool RemoteWindow::Type(const char* name, const std::string& ansiText) {
     return Send(std::string("type\t") + name + "\t" + ansiText);
 }
 
-bool RemoteWindow::PressKey(UINT vk) { return Send("key\t-\t" + std::to_string(vk)); }
+bool RemoteWindow::PressKey(UINT vk, bool shift) {
+    return Send(std::string("key\t-\t") + (shift ? "shift+" : "") + std::to_string(vk));
+}
+
+bool RemoteWindow::TypeChars(const std::string& ansiText) { return Send("chars\t-\t" + ansiText); }
 
 std::string RemoteWindow::Query(const char* verb, const char* name) {
     m_answer.clear();

@@ -15,7 +15,9 @@ public:
 
     bool Click(const char* name);
     bool Type(const char* name, const std::string& ansiText);
-    bool PressKey(UINT vk);
+    bool PressKey(UINT vk, bool shift = false);
+    // Types text into the focused window, character by character.
+    bool TypeChars(const std::string& ansiText);
     // A query verb of the port ("text", "shown", "enabled", "bkimage", "cursel",
     // "texts", ...); "" when the window or the control is missing.
     std::string Query(const char* verb, const char* name);

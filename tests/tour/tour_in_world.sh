@@ -2,6 +2,7 @@
 # Nimbex in the provider's world, driven by nxtour. Runs inside the namespace
 # that tests/world/net_world.sh --run builds (NXW_RUN_DIR holds the doubles):
 #   tour_in_world.sh DIST_DIR NXTOUR_EXE tour OUTDIR    the guided tour, one PNG per step
+#   tour_in_world.sh DIST_DIR NXTOUR_EXE tour-keys OUTDIR  the same by keyboard alone
 #   tour_in_world.sh DIST_DIR NXTOUR_EXE demo DOMAIN    logs in with DOMAIN, then
 #                                                       runs until Nimbex ends
 # Nimbex runs with the remote port on (NIMBEX_UI_REMOTE=1) from a copy of
@@ -26,14 +27,15 @@ guid=$("$wine" "$NXW_RUN_DIR/nxdiag.exe" dns-config 2>/dev/null | tr -d '\r' | s
     /v NameServer /d "$NXW_LOCAL1,$NXW_LOCAL2" /f >/dev/null 2>&1 ||
     { echo "tour_in_world: cannot name the connection" >&2; exit 1; }
 export NIMBEX_UI_REMOTE=1
-[ "$mode" = tour ] && export NIMBEX_FIXED_WAIT_PERCENT=10
+[ "$mode" = tour ] || [ "$mode" = tour-keys ] && export NIMBEX_FIXED_WAIT_PERCENT=10
 (cd "$NXW_RUN_DIR" && exec "$wine" ./Nimbex.exe) > "$NXW_RUN_DIR/nimbex.out" 2>&1 &
 nimbex=$!
 
 case "$mode" in
-tour)
+tour|tour-keys)
     rm -rf "$arg" && mkdir -p "$arg"
-    "$wine" "$NXW_RUN_DIR/nxtour.exe" tour "$(windows_path "$arg")"
+    keys=; [ "$mode" = tour-keys ] && keys=--keys
+    "$wine" "$NXW_RUN_DIR/nxtour.exe" tour $keys "$(windows_path "$arg")"
     rc=$?
     kill "$nimbex" 2>/dev/null
     ls "$arg"/*.png >/dev/null 2>&1 || { echo "tour_in_world: no screenshots in $arg" >&2; rc=1; }

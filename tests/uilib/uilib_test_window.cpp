@@ -1,5 +1,6 @@
 #include "uilib_test_window.h"
 #include "test_support.h"
+#include "ui_focus.h"
 
 std::string FixtureDir() { return WinPathFromUnix(UILIB_FIXTURE_DIR) + "\\"; }
 
@@ -45,6 +46,7 @@ DWORD PaintedPixel(CPaintManagerUI& pm, int x, int y)
     HGDIOBJ old = SelectObject(mem, bitmap);
     FillRect(mem, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     pm.GetRoot()->DoPaint(mem, client);
+    UiPaintFocusRing(mem, pm);
     COLORREF c = GetPixel(mem, x, y);
     SelectObject(mem, old);
     DeleteObject(bitmap);

@@ -241,6 +241,8 @@ TEST_F(SkinWindow, ReturnAndEscapeGoThroughOnDefaultKey)
     ASSERT_TRUE(s.w.Open(nullptr, true));
     CPaintManagerUI& pm = s.w.Pm();
     s.w.keepDefaultKeys = false;
+    UiPumpMessages(50);
+    pm.SetFocus(nullptr);   // a focused button would take Return as its press
     UiPressKey(pm, VK_RETURN);
     UiPressKey(pm, 'A');
     ASSERT_TRUE(UiFocus(pm, "edit_domain"));

@@ -196,3 +196,52 @@ TEST_F(InstallWindowTest, EveryPageMinimises) {
 }
 
 }  // namespace
+
+// By keyboard alone: each page starts on its main button, Tab goes round the
+// shown buttons, Return and Space press, Escape acts as closing the page does.
+TEST_F(InstallWindowTest, EveryPageWorksByKeyboardAlone) {
+    auto settle = [&] {
+        for (int i = 0; i < 30; ++i) {
+            UpdateWindow(wnd->GetHWND());
+            UiPumpMessages(10);
+        }
+    };
+    auto key = [&](UINT vk, bool shift = false) {
+        UiPostKey(pm(), vk, shift);
+        UiPumpMessages();
+    };
+    Open(true);
+    settle();
+    EXPECT_EQ(UiFocusedName(pm()), "UninstallBtn");
+    const char* const round[] = {"MinBtn", "CloseBtn", "CancelBtn", "UninstallBtn"};
+    for (const char* name : round) {
+        key(VK_TAB);
+        EXPECT_EQ(UiFocusedName(pm()), name);
+    }
+    key(VK_TAB, true);
+    EXPECT_EQ(UiFocusedName(pm()), "CancelBtn");
+    key(VK_TAB);
+    key(VK_SPACE);
+    EXPECT_TRUE(EventSet()) << "Space on the uninstall button starts it";
+    EXPECT_EQ(wnd->m_pSwitch->GetCurSel(), kProgressPage);
+    settle();
+    EXPECT_EQ(UiFocusedName(pm()), "MinBtn1") << "the disabled close button is no stop";
+    key(VK_ESCAPE);
+    EXPECT_FALSE(QuitPosted()) << "the progress page cannot be closed";
+
+    SendMessageA(wnd->GetHWND(), WM_INSTALLFINISH, 0, 0);
+    settle();
+    EXPECT_EQ(UiFocusedName(pm()), "UnInstallFinish");
+    key(VK_RETURN);
+    EXPECT_TRUE(QuitPosted());
+
+    // Escape on the ask page gives up, as its close button does.
+    ResetEvent(g_hUninstallEvent);
+    Open(true);
+    settle();
+    key(VK_ESCAPE);
+    UiPumpMessages();
+    EXPECT_TRUE(EventSet());
+    EXPECT_STREQ(g_szInstallDir, "close");
+    EXPECT_TRUE(QuitPosted());
+}

@@ -136,7 +136,8 @@ start_dns_servers() {
     # The machine's first server: several addresses, a duplicate, a CNAME chain.
     records_for local > "$work/provider-local.hosts"
     printf '10.9.0.1 multi.nxtest\n10.9.0.2 multi.nxtest\n10.9.1.53 both.nxtest\n' > "$work/local1.hosts"
-    start_dnsmasq "$NXW_LOCAL1" --addn-hosts="$work/local1.hosts" \
+    # The machine's servers give their answers a TTL (a stale one has time left).
+    start_dnsmasq "$NXW_LOCAL1" --local-ttl=300 --addn-hosts="$work/local1.hosts" \
         --addn-hosts="$work/provider-local.hosts" \
         --dns-rr=dup.nxtest,1,0A090005 --dns-rr=dup.nxtest,1,0A090005 \
         --dns-rr=dup.nxtest,1,0A090006 \
@@ -146,7 +147,7 @@ start_dns_servers() {
     # The machine's second server: the names the first one lacks.
     printf '10.9.2.1 second-only.nxtest\n10.9.2.2 second-only.nxtest\n10.9.1.54 both.nxtest\n' \
         > "$work/local2.hosts"
-    start_dnsmasq "$NXW_LOCAL2" --addn-hosts="$work/local2.hosts" --addn-hosts="$work/provider-local.hosts"
+    start_dnsmasq "$NXW_LOCAL2" --local-ttl=300 --addn-hosts="$work/local2.hosts" --addn-hosts="$work/provider-local.hosts"
     local2_pid=$dnsmasq_pid
     # The provider's name servers (the first with nxtest names of its own) and
     # its DNS service: customer domains and public names, not the provider's
@@ -186,6 +187,10 @@ prepare_run_folder() {
     cp ${test_exe:+"$test_exe"} "$nxdiag" "$doubles/netsh.exe" "$doubles/ipconfig.exe" "$run/" || fail "missing files"
     in_ns /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
     [ -d "$WINEPREFIX/drive_c/windows/system32" ] || fail "no Wine prefix"
+    # Wine's resolver reads the namespace's hosts file; the program reads the
+    # prefix's as Windows does: a pin lives in both.
+    { echo; records_for hosts; } >> "$WINEPREFIX/drive_c/windows/system32/drivers/etc/hosts" ||
+        fail "no Windows hosts file"
 }
 
 status=0

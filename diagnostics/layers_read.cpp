@@ -1,0 +1,284 @@
+#include "layers_read.h"
+
+#include <winsock2.h>
+#include <windns.h>
+#include <ws2tcpip.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "ansi_text.h"
+#include "diag_log.h"
+#include "dns_change.h"
+#include "dns_config.h"
+#include "dns_switch.h"
+#include "host_list.h"
+#include "hosts_file.h"
+#include "netsh_command.h"
+#include "provider_endpoints.h"
+
+namespace {
+
+void AppendUnique(std::vector<std::string>& list, const std::string& address) {
+    for (const std::string& known : list)
+        if (known == address) return;
+    list.push_back(address);
+}
+
+// Runs read on a thread of its own and waits for it up to boundMs; a read
+// still running then keeps its own copy of the row and ends by itself.
+LayerRow ReadBounded(LayerRow row, unsigned long boundMs, void (*read)(LayerRow&, const std::string&),
+                     const std::string& domain) {
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+        LayerRow row;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->row = row;
+    try {
+        std::thread([shared, read, domain] {
+            LayerRow result;
+            {
+                std::lock_guard<std::mutex> hold(shared->lock);
+                result = shared->row;
+            }
+            read(result, domain);
+            std::lock_guard<std::mutex> hold(shared->lock);
+            shared->row = result;
+            shared->finished = true;
+            shared->done.notify_all();
+        }).detach();
+    } catch (...) {
+        row.state = LayerState::Silent;
+        return row;
+    }
+    std::unique_lock<std::mutex> hold(shared->lock);
+    if (!shared->done.wait_for(hold, std::chrono::milliseconds(boundMs), [&] { return shared->finished; })) {
+        WriteLog("layer query to %s for %s: no answer within %lu ms\n", row.server.c_str(), domain.c_str(), boundMs);
+        row.state = LayerState::Silent;
+        return row;
+    }
+    return shared->row;
+}
+
+// The system resolver as a program asks it: hosts file and cache included.
+void ResolverRead(LayerRow& row, const std::string& domain) {
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
+        row.state = LayerState::Silent;
+        return;
+    }
+    addrinfo hints = {}, *found = nullptr;
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    int error = getaddrinfo(domain.c_str(), nullptr, &hints, &found);
+    if (error == 0) {
+        for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+            if (entry->ai_family != AF_INET || !entry->ai_addr) continue;
+            const sockaddr_in* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+            AppendUnique(row.addresses, inet_ntoa(address->sin_addr));
+        }
+        freeaddrinfo(found);
+    }
+    row.state = !row.addresses.empty() ? LayerState::Answer
+                : error == WSAHOST_NOT_FOUND || error == WSANO_DATA || error == 0 ? LayerState::NoRecord
+                                                                                    : LayerState::Silent;
+    WSACleanup();
+}
+
+// One server asked directly, past the hosts file and the cache; the TTL is
+// the smallest of the answer's A records.
+void ServerRead(LayerRow& row, const std::string& domain) {
+    IP4_ARRAY servers = {};
+    servers.AddrCount = 1;
+    servers.AddrArray[0] = inet_addr(row.server.c_str());
+    PDNS_RECORD records = nullptr;
+    DNS_STATUS status = DnsQuery_A(domain.c_str(), DNS_TYPE_A,
+                                   DNS_QUERY_BYPASS_CACHE | DNS_QUERY_NO_HOSTS_FILE, &servers, &records, nullptr);
+    if (status == 0) {
+        for (const DNS_RECORD* record = records; record; record = record->pNext) {
+            if (record->wType != DNS_TYPE_A || record->Flags.S.Section != DnsSectionAnswer) continue;
+            in_addr address;
+            address.s_addr = record->Data.A.IpAddress;
+            AppendUnique(row.addresses, inet_ntoa(address));
+            if (row.ttl < 0 || (long)record->dwTtl < row.ttl) row.ttl = (long)record->dwTtl;
+        }
+        row.state = row.addresses.empty() ? LayerState::NoRecord : LayerState::Answer;
+    } else {
+        row.state = status == DNS_ERROR_RCODE_NAME_ERROR || status == DNS_INFO_NO_RECORDS ? LayerState::NoRecord
+                                                                                         : LayerState::Silent;
+        WriteLog("layer query to %s for %s failed: %ld\n", row.server.c_str(), domain.c_str(), (long)status);
+    }
+    if (records) DnsRecordListFree(records, DnsFreeRecordList);
+}
+
+void AppendHostsRows(std::vector<LayerRow>& rows, const std::string& domain) {
+    LayerRow row;
+    row.kind = LayerKind::HostsFile;
+    const std::string path = SystemHostsPath();
+    std::string content;
+    switch (ReadHostsFile(path, content)) {
+    case HostsRead::Read: break;
+    case HostsRead::Missing:
+        row.state = LayerState::NoRecord;  // no file: nothing pinned
+        rows.push_back(row);
+        return;
+    case HostsRead::TooLarge:
+        row.state = LayerState::Unreadable;
+        row.note = UiText("hosts文件过大，未读取");
+        rows.push_back(row);
+        return;
+    case HostsRead::Unreadable:
+        row.state = LayerState::Unreadable;
+        row.note = UiText("hosts文件无法读取");
+        rows.push_back(row);
+        return;
+    }
+    const std::vector<HostsLine> lines = FindHostsLines(content, domain);
+    for (const HostsLine& line : lines) {
+        LayerRow pin = row;
+        pin.state = LayerState::Answer;
+        pin.addresses = {line.address};
+        pin.line = line.number;
+        pin.note = line.text;
+        rows.push_back(pin);
+    }
+    if (lines.empty()) rows.push_back(row);
+}
+
+// The active connection's servers: its static ones when it has any (they
+// win over DHCP's), else those the adapter got from DHCP.
+void AppendConnectionRows(std::vector<LayerRow>& rows) {
+    char first[kAddressTextSize] = {}, second[kAddressTextSize] = {};
+    const char* guid = GetActiveAdapterGuid(first, second);
+    LayerRow row;
+    row.kind = LayerKind::ConnectionServer;
+    if (!guid || !guid[0]) {
+        row.state = LayerState::Unreadable;
+        row.note = UiText("找不到活动的网络连接");
+        rows.push_back(row);
+        return;
+    }
+    std::vector<std::string> servers = SplitNameServerValue(GetAdapterNameServer(guid));
+    row.origin = "static";
+    if (servers.empty()) {
+        row.origin = "dhcp";
+        for (const char* server : {first, second})
+            if (server[0]) servers.push_back(server);
+    }
+    for (const std::string& server : servers) {
+        if (!IsDottedIpv4(server)) continue;
+        row.server = server;
+        rows.push_back(row);
+    }
+}
+
+// The DNS service's addresses as the program finds them (host.ini first);
+// the name servers' names through the system resolver, as a server name
+// given to a query is resolved.
+void AppendProviderRows(std::vector<LayerRow>& rows, unsigned long boundMs) {
+    LayerRow row;
+    row.kind = LayerKind::ProviderServer;
+    AddressList found;
+    ResolveDomainCached(ProviderDnsServiceName, found, true);
+    row.origin = ProviderDnsServiceName;
+    for (const std::string& address : found) {
+        if (!IsDottedIpv4(address)) continue;
+        row.server = address;
+        rows.push_back(row);
+    }
+    for (const char* name : ProviderNameServers) {
+        row.origin = name;
+        LayerRow lookup;
+        lookup = ReadBounded(lookup, boundMs, ResolverRead, name);
+        row.server = lookup.addresses.empty() ? std::string() : lookup.addresses.front();
+        if (row.server.empty()) {
+            row.state = LayerState::Unreadable;
+            row.note = UiText("名称无法解析");
+        }
+        rows.push_back(row);
+        row.state = LayerState::NoRecord;
+        row.note.clear();
+    }
+}
+
+}  // namespace
+
+std::vector<LayerRow> ReadLayers(const std::string& domain, unsigned long boundMs) {
+    std::vector<LayerRow> rows;
+    if (domain.empty()) return rows;
+    AppendHostsRows(rows, domain);
+    LayerRow resolver;
+    resolver.kind = LayerKind::Resolver;
+    rows.push_back(ReadBounded(resolver, boundMs, ResolverRead, domain));
+    AppendConnectionRows(rows);
+    AppendProviderRows(rows, boundMs);
+    LayerRow publicRow;
+    publicRow.kind = LayerKind::PublicResolver;
+    publicRow.server = kPublicResolverAddress;
+    rows.push_back(publicRow);
+    for (LayerRow& row : rows) {
+        if (row.server.empty() || row.kind == LayerKind::HostsFile || row.state == LayerState::Unreadable) continue;
+        row = ReadBounded(row, boundMs, ServerRead, domain);
+    }
+    return rows;
+}
+
+std::string LayerFixButtonText(StaleLayer layer) {
+    switch (layer) {
+    case StaleLayer::HostsFile: return UiText("注释掉hosts行");
+    case StaleLayer::ConnectionServer: return UiText("切换到服务商DNS");
+    case StaleLayer::ResolverCache: return UiText("清除DNS缓存");
+    default: return std::string();
+    }
+}
+
+LayerFixReport FixStaleLayer(const std::string& domain, const std::vector<LayerRow>& rows,
+                             const LayersVerdict& verdict) {
+    LayerFixReport report;
+    switch (verdict.layer) {
+    case StaleLayer::HostsFile: {
+        const std::string path = SystemHostsPath();
+        std::vector<int> numbers;
+        std::string backup;
+        HostsFixResult result = CommentOutStaleHostsLines(path, domain, ReferenceAddresses(rows), numbers, backup);
+        std::string lines;
+        for (int number : numbers) lines += (lines.empty() ? "" : ",") + std::to_string(number);
+        if (result == HostsFixResult::Fixed) {
+            FlushDnsCache();
+            report = {LayerFixOutcome::Fixed,
+                      UiText(("已注释掉hosts文件第" + lines + "行，原文件备份为 ").c_str()) + backup};
+        } else if (result == HostsFixResult::ReadOnly) {
+            const LayerRow* row = verdict.row >= 0 && verdict.row < (int)rows.size() ? &rows[verdict.row] : nullptr;
+            report = {LayerFixOutcome::NoRights,
+                      UiText(("没有修改hosts文件的权限，请以管理员身份运行，或手动注释掉第" + lines + "行：").c_str()) +
+                          (row ? row->note : std::string())};
+        } else if (result == HostsFixResult::NothingToFix) {
+            report = {LayerFixOutcome::NothingToDo, UiText("hosts文件中已没有需要注释的行")};
+        } else {
+            report = {LayerFixOutcome::Failed, UiText("修改hosts文件失败，文件未改动或已备份为 ") + backup};
+        }
+        break;
+    }
+    case StaleLayer::ConnectionServer:
+        switch (ProviderDnsWorker()) {
+        case DnsChangeOutcome::Switched: report = {LayerFixOutcome::Fixed, UiText("已切换到服务商DNS")}; break;
+        case DnsChangeOutcome::NoProviderServer:
+            report = {LayerFixOutcome::Failed, UiText("找不到可用的服务商DNS，未作改动")};
+            break;
+        default: report = {LayerFixOutcome::NoRights, UiText("切换DNS失败，请以管理员身份运行")}; break;
+        }
+        break;
+    case StaleLayer::ResolverCache:
+        report = FlushDnsCache() ? LayerFixReport{LayerFixOutcome::Fixed, UiText("已清除DNS缓存")}
+                                 : LayerFixReport{LayerFixOutcome::Failed, UiText("清除DNS缓存失败")};
+        break;
+    default: report = {LayerFixOutcome::NothingToDo, std::string()}; break;
+    }
+    WriteLog("layer fix for %s: %d\n", domain.c_str(), (int)report.outcome);
+    return report;
+}

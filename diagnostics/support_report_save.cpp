@@ -1,0 +1,143 @@
+#include "support_report_save.h"
+
+#include <winsock2.h>
+#include <iphlpapi.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "diag_log.h"
+#include "dns_config.h"
+#include "hosts_file.h"
+#include "layers_read.h"
+#include "settings.h"
+
+namespace {
+
+std::string WindowsVersionText() {
+    // GetVersionEx answers as the manifest allows; the system library's own
+    // call gives the real numbers.
+    using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof(info);
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    auto getVersion =
+        ntdll ? reinterpret_cast<RtlGetVersionFunction>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
+              : nullptr;
+    if (!getVersion || getVersion(&info) != 0) return std::string();
+    char text[64];
+    snprintf(text, sizeof(text), "%lu.%lu.%lu", (unsigned long)info.dwMajorVersion,
+             (unsigned long)info.dwMinorVersion, (unsigned long)info.dwBuildNumber);
+    return text;
+}
+
+std::string NowText() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[32];
+    snprintf(text, sizeof(text), "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+             now.wMinute, now.wSecond);
+    return text;
+}
+
+std::vector<std::string> LogTail() {
+    std::string content;
+    // The log is read with the hosts file's bounded reader: same needs.
+    if (ReadHostsFile(kLogFilePath, content) != HostsRead::Read) return {};
+    return LastLines(content, kReportLogLines);
+}
+
+}  // namespace
+
+AdapterFacts ReadActiveAdapterFacts() {
+    AdapterFacts facts;
+    char first[kAddressTextSize] = {}, second[kAddressTextSize] = {};
+    const char* active = GetActiveAdapterGuid(first, second);
+    char gateway[kAddressTextSize] = {};
+    GetDefaultGateway(gateway);
+    if (!active || !active[0] || !gateway[0]) return facts;
+    const std::string guid = active;
+    facts.gateway = gateway;
+    const std::string staticServers = GetAdapterNameServer(guid.c_str());
+    facts.dnsFromDhcp = staticServers.empty();
+    if (first[0]) facts.dnsServers.push_back(first);
+    if (second[0]) facts.dnsServers.push_back(second);
+
+    ULONG size = 0;
+    std::vector<unsigned char> buffer;
+    if (GetAdaptersInfo(nullptr, &size) != ERROR_BUFFER_OVERFLOW || size == 0) return facts;
+    buffer.resize(size);
+    if (GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size) != ERROR_SUCCESS) return facts;
+    for (const IP_ADAPTER_INFO* adapter = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()); adapter;
+         adapter = adapter->Next) {
+        if (guid != adapter->AdapterName) continue;
+        facts.found = true;
+        const std::string connection = GetConnectionName(guid.c_str());
+        facts.name = connection.empty() ? std::string(adapter->Description) : connection;
+        for (const IP_ADDR_STRING* entry = &adapter->IpAddressList; entry; entry = entry->Next)
+            if (entry->IpAddress.String[0])
+                facts.addresses.push_back(std::string(entry->IpAddress.String) + "/" + entry->IpMask.String);
+    }
+    return facts;
+}
+
+SupportFacts GatherSupportFacts(const std::string& domain) {
+    SupportFacts facts;
+    facts.time = NowText();
+    facts.version = GetProgramVersion();
+    facts.windowsVersion = WindowsVersionText();
+    facts.domain = domain;
+    if (!domain.empty()) facts.layers = ReadLayers(domain);
+    facts.adapter = ReadActiveAdapterFacts();
+    facts.loggingOn = GetFileAttributesA(kLogMarkerPath) != INVALID_FILE_ATTRIBUTES;
+    if (facts.loggingOn) facts.logLines = LogTail();
+    return facts;
+}
+
+bool WriteReportFile(const std::string& path, const std::string& text) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, text.data(), (DWORD)text.size(), &written, nullptr) && written == text.size();
+    CloseHandle(file);
+    if (!ok) DeleteFileA(path.c_str());
+    return ok;
+}
+
+std::string SaveSupportReport(const std::string& text) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const std::string name =
+        SupportReportFileName(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+    char desktop[MAX_PATH] = {};
+    if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop))) {
+        const std::string path = std::string(desktop) + "\\" + name;
+        if (WriteReportFile(path, text)) return path;
+    }
+    const std::string path = GetProgramDir() + name;
+    if (WriteReportFile(path, text)) return path;
+    WriteLog("support report could not be saved: %lu\n", (unsigned long)GetLastError());
+    return std::string();
+}
+
+bool CopyTextToClipboard(HWND owner, const std::string& text) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (!memory) return false;
+    void* target = GlobalLock(memory);
+    if (!target) {
+        GlobalFree(memory);
+        return false;
+    }
+    memcpy(target, text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(owner)) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    bool placed = SetClipboardData(CF_TEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!placed) GlobalFree(memory);  // the clipboard owns it only once placed
+    return placed;
+}
