@@ -96,6 +96,9 @@ public:
     std::string GetSkinFileName() override { return "main.xml"; }
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+    // A close from outside (a task manager, taskkill) ends the program as its
+    // tray menu does: a destroyed window would leave it running unreachable.
+    LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
     void OnInitWindow() override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
     LRESULT OnDefaultKey(WPARAM key) override;

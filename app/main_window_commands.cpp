@@ -123,6 +123,13 @@ LRESULT CKRMainDlg::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
     return WindowImplBase::OnSysCommand(uMsg, wParam, lParam, bHandled);
 }
 
+LRESULT CKRMainDlg::OnClose(UINT, WPARAM, LPARAM, bool& bHandled) {
+    WriteLog("WM_CLOSE from outside, exiting\n");
+    ExitProgram();
+    bHandled = true;
+    return 0;
+}
+
 LRESULT CKRMainDlg::OnDefaultKey(WPARAM key) {
     if (key == VK_RETURN && CurrentPage("switch0") == kPageLogin) StartLogin();
     return (key == VK_RETURN || key == VK_ESCAPE) ? 1 : 0;
@@ -287,7 +294,7 @@ int CKRMainDlg::CurrentPage(const char* tabs) {
 }
 
 void CKRMainDlg::OnCheckAllClick() {
-    if (m_state.CheckBusy() || m_state.linkCheckRunning) return;
+    if (!CheckMayStart(m_state)) return;
     ShowCheckStage(kStageReset);
     SelectPage("switch1", kPageCheck);
     m_state.checkPhase = CheckPhase::Pending;   // until timer 102 starts the worker
@@ -295,7 +302,7 @@ void CKRMainDlg::OnCheckAllClick() {
 }
 
 void CKRMainDlg::OnRecheckClick() {
-    if (m_state.CheckBusy() || m_state.linkCheckRunning) return;
+    if (!CheckMayStart(m_state)) return;
     ShowCheckStage(kStageReset);
     StartCheckAll();
 }
@@ -428,6 +435,7 @@ void CKRMainDlg::RecoverDns() {
     WriteLog("Recover DNS to %s, %s\n", first.c_str(), second.c_str());
     if (first.empty()) {
         WriteLog("First DNS is empty,stop recovering DNS\n");
+        m_state.dnsMessage = DnsMessage::NothingSaved;
         return;
     }
     auto restoreDns = m_workers.restoreDns;

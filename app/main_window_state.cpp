@@ -3,6 +3,10 @@
 #include "ansi_text.h"
 #include "link_check.h"
 
+bool CheckMayStart(const MainWindowState& s) {
+    return !s.CheckBusy() && !s.linkCheckRunning && !s.dnsRunning && s.repair != RepairPhase::Running;
+}
+
 std::vector<ControlState> ControlStatesFor(const MainWindowState& s) {
     // Check-all and the link check share the window's one echo object: never both at once.
     const bool checking = s.CheckBusy();
@@ -18,8 +22,8 @@ std::vector<ControlState> ControlStatesFor(const MainWindowState& s) {
         {"btn_tandrix", !s.oemVendor, true},
         {"btn_mini", true, s.mainLayout},
         {"control_logo", true, s.mainLayout},
-        {"btn_checkall", !s.reloginRunning && !pinging, true},
-        {"btn_recheck", !pinging, s.recheckShown},
+        {"btn_checkall", !s.reloginRunning && CheckMayStart(s), true},
+        {"btn_recheck", CheckMayStart(s), s.recheckShown},
         {"btn_repaire", s.repair != RepairPhase::Running && !s.dnsRunning && !checking, repairShown},
         {"text_check_message", true, s.checkSummary == CheckSummary::Checking},
         {"text_check_message2", true, s.checkSummary == CheckSummary::Passed},
@@ -53,9 +57,10 @@ const char* RepairLine(RepairPhase repair) {
 std::vector<ControlText> ControlTextsFor(const MainWindowState& s) {
     std::vector<ControlText> texts = {{"text_check_message3", UiText(RepairLine(s.repair))}};
     if (s.dnsMessage != DnsMessage::Untouched) {
-        const char* line = s.dnsMessage == DnsMessage::Applying  ? "正在应用设置，请稍候"
-                           : s.dnsMessage == DnsMessage::Applied ? "应用设置完成"
-                                                                 : "网络出错，设置失败";
+        const char* line = s.dnsMessage == DnsMessage::Applying       ? "正在应用设置，请稍候"
+                           : s.dnsMessage == DnsMessage::Applied      ? "应用设置完成"
+                           : s.dnsMessage == DnsMessage::NothingSaved ? "没有保存的DNS设置，无法恢复"
+                                                                      : "网络出错，设置失败";
         texts.push_back({"label_change_dns_message", UiText(line)});
     }
     const bool linkDone = s.linkPhase == LinkCheckPhase::Finished;

@@ -29,7 +29,8 @@ enum class RepairPhase { None, Running, Repaired, Failed };
 enum class LinkCheckPhase { Ready, Running, Finished };
 // The DNS changes and what the change page says about the last one.
 enum class DnsChangeKind { Repair = 0, ProviderSwitch = 1, PublicSwitch, Restore };
-enum class DnsMessage { Untouched, Applying, Applied, Failed };
+// NothingSaved: a restore was asked for with no servers saved at the first start.
+enum class DnsMessage { Untouched, Applying, Applied, Failed, NothingSaved };
 
 struct MainWindowState {
     bool oemVendor = false;
@@ -58,6 +59,11 @@ struct ControlState {
     bool enabled;
     bool visible;
 };
+
+// Whether a check may start (check-all or recheck): not beside another check
+// or the link check (one echo object), nor while a DNS change or repair runs,
+// whose outcome would show over the check's stages.
+bool CheckMayStart(const MainWindowState& s);
 
 // Every control the record governs, each once.
 std::vector<ControlState> ControlStatesFor(const MainWindowState& s);

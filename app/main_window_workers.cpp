@@ -20,6 +20,10 @@
 
 namespace {
 
+// How long the exit waits for a started DNS change: its netsh commands and
+// fixed waits take tens of seconds.
+constexpr DWORD kDnsChangeExitWaitMs = 60000;
+
 struct WorkerRun {
     std::function<void()> body;
     UiTaskOwnerRef owner;
@@ -303,6 +307,10 @@ void CKRMainDlg::FinishDnsChange(DnsChangeKind kind, DnsChangeOutcome outcome) {
 void CKRMainDlg::StopWorkers() {
     m_cTaskOwner.Revoke();
     if (m_cLoginOwner) m_cLoginOwner->Revoke();
+    // A DNS change cut between its netsh commands would leave the connection
+    // with one server: it may end its command sequence first (bounded).
+    for (CWorkerThread* dns : {m_pDnsRepairThread, m_pDnsSetThread})
+        if (dns && !dns->Wait(kDnsChangeExitWaitMs)) WriteLog("DNS change still running at exit\n");
     for (CWorkerThread** thread : {&m_pLoginThread, &m_pCheckThread, &m_pDnsRepairThread, &m_pLinkCheckThread,
                                    &m_pDnsSetThread})
         if (*thread) m_vecRetiredThreads.push_back(*thread), *thread = nullptr;

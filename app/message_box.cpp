@@ -14,6 +14,15 @@ void OpenWithShell(const std::string& url) {
     ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+// Without its skin (the folder gone while the program runs) the notice still
+// reaches the user: the system's box with the same text, the link's address
+// below it. OK is the only answer and confirms.
+bool ShowSystemMessageBox(const char* text, HWND parent, const char* linkUrl) {
+    std::string shown = text ? text : "";
+    if (linkUrl && *linkUrl) shown += std::string("\r\n\r\n") + linkUrl;
+    return MessageBoxA(parent, shown.c_str(), UiText(u8"消息").c_str(), MB_OK | MB_ICONINFORMATION) == IDOK;
+}
+
 }  // namespace
 
 CKRMessageBoxDlg::OpenUrlFn CKRMessageBoxDlg::s_pfnOpenUrl = &OpenWithShell;
@@ -89,7 +98,8 @@ void CKRMessageBoxDlg::OpenUpgradePage() { s_pfnOpenUrl(UpgradePageUrl()); }
 bool ShowMessageBox(const char* text, bool upgradeLink, HWND parent, bool hasLink, const char* linkText,
                     const char* linkUrl) {
     CKRMessageBoxDlg box(text, hasLink, linkText, linkUrl, upgradeLink);
-    if (!box.Create(parent, UiText(u8"消息").c_str(), kMessageBoxStyle, 0, 0, 0, 0, 0, nullptr)) return false;
+    if (!box.Create(parent, UiText(u8"消息").c_str(), kMessageBoxStyle, 0, 0, 0, 0, 0, nullptr))
+        return ShowSystemMessageBox(text, parent, hasLink ? linkUrl : nullptr);
     box.ShowModal();
     return box.m_bResult;
 }

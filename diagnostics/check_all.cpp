@@ -3,11 +3,13 @@
 #include <winsock2.h>
 #include <windns.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
 #include "ansi_text.h"
 #include "diag_log.h"
+#include "dns_answer.h"
 #include "dns_change.h"
 #include "dns_config.h"
 #include "dns_lookup.h"
@@ -104,7 +106,9 @@ private:
         int code = QueryDnsRecord(first, m_domain, m_localAddress, message, DNS_TYPE_A);
         WriteLog("GetHostAddr return: %d, parse result:\"%s\" Server:%s\n", code, m_localAddress.c_str(), first);
         m_view.ReportAnswer(AnswerSource::LocalDns, first, m_localAddress);
+        m_localServer = first;
         if (code == -1 || m_localAddress.empty()) {
+            m_localServer = second;
             code = QueryDnsRecord(second, m_domain, m_localAddress, message, DNS_TYPE_A);
             WriteLog("GetHostAddr return: %d, parse result:\"%s\"\n", code, m_localAddress.c_str());
             m_view.ReportAnswer(AnswerSource::LocalDns, second, m_localAddress);
@@ -160,11 +164,33 @@ private:
             return false;
         }
         if (!Pause(100)) return false;
-        if (m_providerAddress != m_localAddress) {
+        if (m_providerAddress != m_localAddress && !SameAnswers()) {
             Fail(kDnsFailed);
             return false;
         }
         return true;
+    }
+
+    // A domain behind several lines answers its addresses in a new order each
+    // time: two first addresses that differ may still be the same answer.
+    bool SameAnswers() {
+        AddressList local;
+        NsLookup(local, m_localServer.c_str(), m_domain.c_str(), true);
+        return SameAddressSet(local, ProviderAddresses());
+    }
+
+    // Every address the provider's server gives for the domain, asked once.
+    const AddressList& ProviderAddresses() {
+        if (m_providerAddresses.empty())
+            NsLookup(m_providerAddresses, m_server.c_str(), m_domain.c_str(), true);
+        return m_providerAddresses;
+    }
+
+    bool IsProviderAddress(const std::string& address) {
+        if (address.empty()) return false;
+        if (address == m_providerAddress) return true;
+        const AddressList& all = ProviderAddresses();
+        return std::find(all.begin(), all.end(), address) != all.end();
     }
 
     // The address the system resolver (cache, hosts file) gives, against the
@@ -174,7 +200,7 @@ private:
         m_icmp.Ping(m_domain.c_str(), address, false, nullptr, nullptr);
         m_view.ReportAnswer(AnswerSource::Resolver, "", address);
         if (!Pause(100)) return;
-        m_view.ShowCheckStage(m_providerAddress == address ? kDnsCachePassed : kDnsCacheFailed);
+        m_view.ShowCheckStage(IsProviderAddress(address) ? kDnsCachePassed : kDnsCacheFailed);
         if (!Pause(100)) return;
         m_view.CheckAllDone();
     }
@@ -182,7 +208,8 @@ private:
     ICheckAllView& m_view;
     const CIcmpEcho& m_icmp;
     const std::string m_domain;
-    std::string m_localAddress, m_providerAddress, m_server;
+    std::string m_localAddress, m_providerAddress, m_server, m_localServer;
+    AddressList m_providerAddresses;
 };
 
 }  // namespace

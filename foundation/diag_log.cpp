@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -30,9 +31,18 @@ std::string FormatLogPrefix(const SYSTEMTIME& time) {
 
 void AppendLogEntry(const char* path, const std::string& prefix, const char* format, va_list args) {
     char message[1024];
+    va_list again;
+    va_copy(again, args);
     int written = vsnprintf(message, sizeof(message), format, args);
     if (written < 0) message[0] = '\0';
     message[sizeof(message) - 1] = '\0';
+    // A cut entry keeps its line end, or the next entries would run on in its line.
+    if (written >= (int)sizeof(message)) {
+        std::vector<char> whole((size_t)written + 1);
+        vsnprintf(whole.data(), whole.size(), format, again);
+        if (whole[(size_t)written - 1] == '\n') message[sizeof(message) - 2] = '\n';
+    }
+    va_end(again);
 
     FILE* log = fopen(path, "a+");
     if (!log) return;

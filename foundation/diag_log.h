@@ -19,7 +19,8 @@ void FormatText(std::string& target, const char* format, ...) __attribute__((for
 extern "C" void __cdecl TunnelLogCallback(void* context, const char* text);
 
 // Appends one entry to a log file: prefix, then the printf-formatted message
-// (cut at 1023 characters); opened in "a+", flushed and closed on every call.
+// (cut at 1023 characters; a cut message that ended its line still ends it,
+// at 1022); opened in "a+", flushed and closed on every call.
 void AppendLogEntry(const char* path, const std::string& prefix, const char* format, va_list args);
 
 // The debug marker kLogMarkerPath existed when this was first asked; decided

@@ -10,10 +10,14 @@ using IdentityFn = DWORD(__cdecl*)();
 using DoAutoUpdateFn = int(__cdecl*)(const char*, HKEY, const char*);
 using RunAppletFn = void(__cdecl*)();
 
+// Non-zero: a start that cannot find its files is no success (for an
+// installer or a script that starts the program, too).
+constexpr UINT kExitMissingDependency = 2;
+
 void ShowMissingDependencyAndExit() {
     MessageBoxA(nullptr, UiText(u8"找不到依赖文件，请重新安装！").c_str(), UiText(u8"错误").c_str(),
                 MB_ICONERROR);
-    ExitProcess(0);
+    ExitProcess(kExitMissingDependency);
 }
 
 MissingDependencyAction g_pfnMissingDependency = &ShowMissingDependencyAndExit;

@@ -20,7 +20,7 @@ bool CheckCrashReportMode(const char* cmdLine);
 
 // DoAutoUpdate's result (non-zero: the updater takes over). An unusable update
 // library (missing, wrong identity, no DoAutoUpdate) shows the missing-dependency
-// box and ends the process with exit code 0: this call then never returns.
+// box and ends the process with exit code 2: this call then never returns.
 int HandOffToUpdater(const char* appName, const char* keyPath);
 
 // Runs the update library's applet when it has one; nothing otherwise.

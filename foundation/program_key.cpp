@@ -4,7 +4,7 @@
 #include "settings.h"
 
 std::string ProgramKeyPath() {
-    return ReadSetting("Registry", "RegistryPath", kDefaultRegistryPath);
+    return ReadRegistryPathSetting();
 }
 
 bool IsOemVendor(const std::string& registryPath) {

@@ -49,6 +49,22 @@ std::string ReadSetting(const char* section, const char* key, const char* defaul
     return value;
 }
 
+bool IsUsableRegistryPath(const std::string& text) {
+    if (text.empty() || text.size() >= 255) return false;
+    if (text.front() == '\\' || text.back() == '\\' || text.find("\\\\") != std::string::npos)
+        return false;
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+std::string ReadRegistryPathSetting() {
+    std::string path = ReadSetting("Registry", "RegistryPath", kDefaultRegistryPath);
+    if (IsUsableRegistryPath(path)) return path;
+    WriteLog("RegistryPath \"%s\" is no registry path, %s used\n", path.c_str(), kDefaultRegistryPath);
+    return kDefaultRegistryPath;
+}
+
 std::string GetFileVersionText(const std::string& path) {
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);

@@ -8,6 +8,14 @@
 // an empty value yields "".
 std::string ReadSetting(const char* section, const char* key, const char* defaultValue);
 
+// Whether text can name the program's key under HKEY_LOCAL_MACHINE: not
+// empty, no backslash at either end or twice in a row, no control characters,
+// shorter than the 255 characters at which a setting is cut.
+bool IsUsableRegistryPath(const std::string& text);
+// Registry/RegistryPath when usable, else (logged) kDefaultRegistryPath: an
+// empty value would put the program's values at the root of the hive.
+std::string ReadRegistryPathSetting();
+
 // Full path of the running executable; "" only if the platform call failed.
 const std::string& GetProgramPath();
 // Folder of the running executable, ending in a backslash.

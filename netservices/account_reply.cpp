@@ -49,15 +49,32 @@ AccountSignature SignUserName(const std::string& userName) {
     return signature;
 }
 
+std::string QueryValueText(const std::string& value) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char c : value) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            text += (char)c;
+        } else {
+            text += '%';
+            text += kHex[c >> 4];
+            text += kHex[c & 15];
+        }
+    }
+    return text;
+}
+
 std::string RankQueryUrl(const std::string& server, const std::string& userName,
                          const AccountSignature& signature) {
-    return "http://" + server + ":5353/ddnsAssistant.php?userName=" + userName +
-           "&PassPhrase=" + signature.passPhrase + "&MD5STR=" + signature.md5Str;
+    return "http://" + server + ":5353/ddnsAssistant.php?userName=" + QueryValueText(userName) +
+           "&PassPhrase=" + QueryValueText(signature.passPhrase) +
+           "&MD5STR=" + QueryValueText(signature.md5Str);
 }
 
 std::string NatQueryUrl(const std::string& server, const std::string& userName, const std::string& rand) {
-    return "http://" + server + ":5353/client_getNatDomainList.php?DomainNames=" + userName +
-           "&Rand=" + rand;
+    return "http://" + server + ":5353/client_getNatDomainList.php?DomainNames=" +
+           QueryValueText(userName) + "&Rand=" + QueryValueText(rand);
 }
 
 std::string AccountHostValue() {

@@ -11,7 +11,9 @@ struct AccountSignature {
 };
 AccountSignature SignUserName(const std::string& userName);
 
-// The user name goes into the URLs as it stands (domain names need no escaping).
+// Every query value goes into the URLs percent-encoded (a domain name comes
+// out as it stands); the signature is made over the value itself.
+std::string QueryValueText(const std::string& value);
 std::string RankQueryUrl(const std::string& server, const std::string& userName,
                          const AccountSignature& signature);
 std::string NatQueryUrl(const std::string& server, const std::string& userName, const std::string& rand);

@@ -33,6 +33,14 @@ std::string FirstAddressOrNameServer(const DnsAnswer& answer) {
     return std::string();
 }
 
+bool SameAddressSet(std::vector<std::string> first, std::vector<std::string> second) {
+    for (std::vector<std::string>* list : {&first, &second}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    return !first.empty() && first == second;
+}
+
 int DnsFailureCode(long status) {
     if (status == kStatusHostUnreachable) return 1;
     if (status == kStatusTimeout) return 2;

@@ -24,5 +24,10 @@ void AppendAnswerAddresses(const DnsAnswer& answer, std::vector<std::string>& li
 // The first A (dotted text) or NS (host name) record in any section; "" when none.
 std::string FirstAddressOrNameServer(const DnsAnswer& answer);
 
+// Whether two answers hold the same addresses, in whatever order and however
+// often each (round-robin servers rotate their answer on every query). Two
+// empty answers are no agreement.
+bool SameAddressSet(std::vector<std::string> first, std::vector<std::string> second);
+
 // Result code of a failed query status: 1 server unreachable, 2 time-out, 3 any other.
 int DnsFailureCode(long status);

@@ -13,10 +13,10 @@ int ReadHostList(const char* name, AddressList& list, bool clear) {
     if (clear) list.clear();
     if (!name || !name[0]) return 0;
     char value[256] = {};
-    GetPrivateProfileStringA(kHostListSection, name, "", value, sizeof(value),
-                             HostListPath().c_str());
+    DWORD length = GetPrivateProfileStringA(kHostListSection, name, "", value, sizeof(value),
+                                            HostListPath().c_str());
     if (!value[0]) return 0;
-    SplitHostListValue(value, list);
+    SplitHostListValue(value, list, length >= sizeof(value) - 1);
     return (int)list.size();
 }
 

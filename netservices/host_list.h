@@ -10,7 +10,8 @@
 
 // ResolveViaLocalDns, saving a good answer and falling back to the file.
 int ResolveDomainCached(const char* name, AddressList& list, bool clear);
-// The stored addresses of name (first 255 characters of the value); 0 when none.
+// The stored addresses of name (first 255 characters of the value, whole
+// entries only); 0 when none.
 int ReadHostList(const char* name, AddressList& list, bool clear);
 // Replaces the stored value of name with the list. Returns the list's size.
 int SaveHostList(const char* name, const AddressList& list);

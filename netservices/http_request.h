@@ -15,6 +15,9 @@ struct HttpRequestArgs {
 };
 
 constexpr int kHttpGetTextTimeoutMs = 8000;
+// Redirections a GET follows on either leg; one more is a failure. The whole
+// chain stays within the request's time-out.
+constexpr int kHttpMaxRedirects = 10;
 constexpr size_t kCurlBodyBufferSize = 4096;  // only this much of a libcurl body is kept
 constexpr const char* kCurlCookieFile = "/tmp/cookie.txt";
 constexpr const char* kWinInetUserAgent = "Mozilla/4.0 (compatible; MSIE 6.00; Windows NT 5.2; Korvel)";

@@ -1,6 +1,7 @@
 #include "http_wininet.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "diag_log.h"
 #include "http_text.h"
@@ -85,28 +86,56 @@ bool SendGuarded(InternetHandles& handles, const HttpRequestArgs& args, DWORD ti
     return sent && handles.request;
 }
 
-bool StatusIsOk(HINTERNET request) {
+// The status code of the answer; 0 (logged) when the platform cannot say.
+int StatusCode(HINTERNET request) {
     char status[32] = {};
     DWORD length = 30;
     if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE, status, &length, nullptr)) {
         WriteLog("Error:WinHttpQueryHeaders for HTTP_QUERY_STATUS_CODE failed, last error:%u!\n",
                  (unsigned)GetLastError());
-        return false;
+        return 0;
     }
     status[length < 31 ? length : 31] = '\0';
-    if (strcmp(status, "200") != 0) {
-        WriteLog("Status code is not 200\n");
-        return false;
-    }
-    return true;
+    return atoi(status);
+}
+
+bool IsRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Where a redirection points, made absolute against the url that answered
+// it; "" when the answer names no place.
+std::string RedirectTarget(HINTERNET request, const std::string& url) {
+    char location[2048] = {};
+    DWORD length = sizeof(location) - 1;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_LOCATION, location, &length, nullptr) || !location[0])
+        return std::string();
+    char target[2048] = {};
+    DWORD targetLength = sizeof(target);
+    if (!InternetCombineUrlA(url.c_str(), location, target, &targetLength, ICU_NO_ENCODE))
+        return std::string();
+    return target;
+}
+
+// The length the answer promised, or -1 when it promised none (the body then
+// ends where the connection does).
+long long PromisedLength(HINTERNET request) {
+    char text[32] = {};
+    DWORD length = sizeof(text) - 1;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, text, &length, nullptr)) return -1;
+    char* end = nullptr;
+    long long promised = strtoll(text, &end, 10);
+    return end != text && promised >= 0 ? promised : -1;
 }
 
 // Reads the body in chunks of up to 1022 bytes: into the file when one is
 // named (the result is then its path), else as text up to each chunk's first
 // zero byte. A named file that cannot be opened is a failure. So is a body
-// whose reading fails part-way (a time-out, a connection cut short) or that
-// has not ended once the request's time-out, counted from `started`, has
-// passed (a server may keep sending forever): a cut body is no answer.
+// whose reading fails part-way (a time-out, a connection cut short), that
+// ends before the length its answer promised (the platform reports such a
+// cut as an ordinary end), or that has not ended once the request's time-out,
+// counted from `started`, has passed (a server may keep sending forever): a
+// cut body is no answer.
 std::string ReadBody(HINTERNET request, const std::string& outputFile, DWORD started,
                      DWORD timeoutMs) {
     FILE* file = nullptr;
@@ -114,6 +143,8 @@ std::string ReadBody(HINTERNET request, const std::string& outputFile, DWORD sta
         file = fopen(outputFile.c_str(), "wb");
         if (!file) return std::string();
     }
+    const long long promised = PromisedLength(request);
+    long long received = 0;
     std::string text;
     char chunk[1024];
     DWORD read = 0;
@@ -123,6 +154,7 @@ std::string ReadBody(HINTERNET request, const std::string& outputFile, DWORD sta
             ended = true;
             break;
         }
+        received += read;
         chunk[read] = '\0';
         if (file)
             fwrite(chunk, 1, read, file);
@@ -131,8 +163,67 @@ std::string ReadBody(HINTERNET request, const std::string& outputFile, DWORD sta
         if (GetTickCount() - started >= TransferBound(timeoutMs)) break;
     }
     if (file) fclose(file);
+    if (ended && promised >= 0 && received < promised) {
+        WriteLog("Error:the body ended after %lld of %lld bytes!\n", received, promised);
+        ended = false;
+    }
     if (!ended) return std::string();
     return file ? outputFile : text;
+}
+
+// What one request of a chain left to do: its body, or where it was sent on.
+struct HopResult {
+    std::string body;
+    std::string redirect;  // a GET's redirection, not yet followed
+};
+
+// One request of a chain that started at `started` and may take timeoutMs in
+// all: connection, send and reading get only what is left of that time.
+HopResult RequestOnce(const HttpRequestArgs& args, DWORD started, DWORD timeoutMs) {
+    HopResult result;
+    RequestUrlParts parts = CrackRequestUrl(args.url);
+    DWORD elapsed = GetTickCount() - started;
+    DWORD leftMs = timeoutMs == 0 ? 0 : (elapsed < timeoutMs ? timeoutMs - elapsed : 1);
+
+    InternetHandles handles;
+    handles.session = InternetOpenA(kWinInetUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (!handles.session) return result;
+    if (!InternetSetOptionA(handles.session, INTERNET_OPTION_CONNECT_TIMEOUT, &leftMs, sizeof(leftMs))) {
+        WriteLog("Error %u in InternetSetOption.\n", (unsigned)GetLastError());
+        return result;
+    }
+    handles.connection = InternetConnectA(handles.session, parts.host.c_str(), parts.port, nullptr,
+                                          nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    if (!handles.connection) {
+        WriteLog("Error:InternetConnect failed!\n");
+        return result;
+    }
+    // Redirections are followed by WinInetHttpRequest, counted and within the
+    // time-out: the platform's own following has no bound at all (Wine).
+    DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT;
+    if (parts.scheme == INTERNET_SCHEME_HTTPS)
+        flags |= INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_CN_INVALID;
+    handles.request = HttpOpenRequestA(handles.connection, args.method.c_str(), parts.object.c_str(),
+                                       nullptr, nullptr, nullptr, flags, 0);
+    if (!handles.request) {
+        WriteLog("Error:HttpOpenRequest failed!\n");
+        return result;
+    }
+    RelaxSecurityFlags(handles.request);
+    BoundTransfer(handles.request, leftMs);
+    if (!AddHeaders(handles.request, args)) return result;
+    if (!SendGuarded(handles, args, leftMs)) return result;
+    int status = StatusCode(handles.request);
+    if (status == 200) {
+        result.body = ReadBody(handles.request, args.outputFile, started, timeoutMs);
+        return result;
+    }
+    if (args.method == "GET" && IsRedirectStatus(status)) {
+        result.redirect = RedirectTarget(handles.request, args.url);
+        if (!result.redirect.empty()) return result;
+    }
+    if (status != 0) WriteLog("Status code is not 200\n");
+    return result;
 }
 
 }  // namespace
@@ -175,38 +266,19 @@ DWORD WINAPI MonitorThreadProc(LPVOID param) {
 
 std::string WinInetHttpRequest(const HttpRequestArgs& args) {
     if (args.url.empty() || (args.method != "GET" && args.method != "POST")) return std::string();
-    RequestUrlParts parts = CrackRequestUrl(args.url);
-
-    InternetHandles handles;
-    handles.session = InternetOpenA(kWinInetUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    if (!handles.session) return std::string();
-    DWORD timeoutMs = args.timeoutMs > 0 ? (DWORD)args.timeoutMs : 0;
-    if (!InternetSetOptionA(handles.session, INTERNET_OPTION_CONNECT_TIMEOUT, &timeoutMs, sizeof(timeoutMs))) {
-        WriteLog("Error %u in InternetSetOption.\n", (unsigned)GetLastError());
-        return std::string();
+    const DWORD timeoutMs = args.timeoutMs > 0 ? (DWORD)args.timeoutMs : 0;
+    const DWORD started = GetTickCount();
+    HttpRequestArgs hop = args;
+    for (int redirects = 0;; ++redirects) {
+        HopResult result = RequestOnce(hop, started, timeoutMs);
+        if (result.redirect.empty()) return result.body;
+        if (redirects == kHttpMaxRedirects || GetTickCount() - started >= TransferBound(timeoutMs)) {
+            WriteLog("Error:too many redirections, last to %s!\n", result.redirect.c_str());
+            return std::string();
+        }
+        hop.url = result.redirect;
+        hop.host.clear();  // the new place names its own host
     }
-    handles.connection = InternetConnectA(handles.session, parts.host.c_str(), parts.port, nullptr,
-                                          nullptr, INTERNET_SERVICE_HTTP, 0, 0);
-    if (!handles.connection) {
-        WriteLog("Error:InternetConnect failed!\n");
-        return std::string();
-    }
-    DWORD flags = parts.scheme == INTERNET_SCHEME_HTTPS
-                      ? INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_CN_INVALID
-                      : 0;
-    handles.request = HttpOpenRequestA(handles.connection, args.method.c_str(), parts.object.c_str(),
-                                       nullptr, nullptr, nullptr, flags, 0);
-    if (!handles.request) {
-        WriteLog("Error:HttpOpenRequest failed!\n");
-        return std::string();
-    }
-    RelaxSecurityFlags(handles.request);
-    BoundTransfer(handles.request, timeoutMs);
-    if (!AddHeaders(handles.request, args)) return std::string();
-    DWORD started = GetTickCount();
-    if (!SendGuarded(handles, args, timeoutMs)) return std::string();
-    if (!StatusIsOk(handles.request)) return std::string();
-    return ReadBody(handles.request, args.outputFile, started, timeoutMs);
 }
 
 void SetWatchdogSleepForTest(WatchdogSleep sleep) {

@@ -32,8 +32,10 @@ DWORD WINAPI MonitorThreadProc(LPVOID context);
 
 // The whole request through WinINet: the body text, or the output file's
 // path when the body went to that file; "" on every failure (a body cut
-// short or not ended within the time-out included), on a status other than
-// 200 and for a method other than "GET" and "POST".
+// short of its promised length or not ended within the time-out included),
+// on a status other than 200 and for a method other than "GET" and "POST".
+// A GET follows up to kHttpMaxRedirects redirections itself, the whole chain
+// within the time-out; a POST follows none.
 std::string WinInetHttpRequest(const HttpRequestArgs& args);
 
 // Test seam: the watchdog's sleep for each step (nullptr restores Sleep).

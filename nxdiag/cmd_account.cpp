@@ -5,6 +5,7 @@
 #include "account_query.h"
 #include "account_state.h"
 #include "cmd_account.h"
+#include "cmd_network.h"
 #include "login_worker.h"
 #include "nxdiag_commands.h"
 
@@ -21,6 +22,8 @@ const char* AccountResultMeaning(int result) {
 
 int RunAccount(int argc, char** argv) {
     if (argc < 2) return PrintUsage({"account", kAccountUsage, RunAccount});
+    for (int i = 2; i < argc; ++i)
+        if (!CheckServerNameArgument(argv[i])) return 1;
     g_vecProviderServers.assign(argv + 2, argv + argc);
     if (g_vecProviderServers.empty()) FillProviderServers();
 

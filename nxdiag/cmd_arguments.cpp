@@ -5,6 +5,7 @@
 
 #include "cmd_network.h"
 #include "dns_change.h"
+#include "host_list_value.h"
 #include "nxdiag_commands.h"
 
 namespace {
@@ -40,6 +41,12 @@ bool CheckServerArgument(const char* server) {
         PrintError("a server is empty");
     else
         PrintError("'%s' is not a server address (dotted IPv4 expected)", Echoed(server).c_str());
+    return false;
+}
+
+bool CheckServerNameArgument(const char* server) {
+    if (IsAddressOrHostName(server)) return true;
+    PrintError("'%s' is not a server address or host name", Echoed(server).c_str());
     return false;
 }
 

@@ -1,5 +1,7 @@
 // nxdiag nat-flag [set N]: shows (and sets) the NAT flag shared with the DDNS
 // client. The block lives only while a program holds it open.
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,11 +14,14 @@
 const char kNatFlagUsage[] = "[set N]";
 
 int RunNatFlag(int argc, char** argv) {
-    long value = 0;
+    long long value = 0;
     if (argc == 3 && strcmp(argv[1], "set") == 0) {
         char* end = nullptr;
-        value = strtol(argv[2], &end, 10);
+        errno = 0;
+        value = strtoll(argv[2], &end, 10);
         if (end == argv[2] || *end != '\0') argc = 0;
+        else if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
+            return PrintError("'%s' is out of range (%d to %d)", argv[2], INT_MIN, INT_MAX);
     }
     if (argc != 1 && !(argc == 3 && strcmp(argv[1], "set") == 0))
         return PrintUsage({"nat-flag", kNatFlagUsage, RunNatFlag});

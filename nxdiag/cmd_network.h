@@ -34,5 +34,7 @@ void PrintAddressList(const std::vector<std::string>& list);
 // dotted IPv4 address.
 bool CheckNameArgument(const char* name, const char* what = "name");
 bool CheckServerArgument(const char* server);
+// A server that goes into a URL: a dotted IPv4 address or a host name.
+bool CheckServerNameArgument(const char* server);
 // Prints what a DNS change came to (stdout, or stderr for a failure); the exit code.
 int ReportDnsChange(DnsChangeResult result);

@@ -56,6 +56,32 @@ TEST_F(NimbexProcessTest, SecondStartBringsTheFirstForwardAndEnds) {
     EXPECT_TRUE(first.ExitThroughTrayMenu(window));
 }
 
+BOOL CALLBACK PostCloseIfOwnedBy(HWND window, LPARAM processId) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == (DWORD)processId) PostMessageA(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+// A WM_CLOSE from outside (taskkill without /F sends one to every top-level
+// window) destroyed the window and left the process running without window or
+// tray icon; every later start waited for it and ended without a window.
+TEST_F(NimbexProcessTest, CloseFromOutsideEndsTheProgramAndTheNextStartRuns) {
+    NimbexInstall install("outside_close");
+    for (const char* args : {"", "-autorun"}) {
+        NimbexProcess first(install, args);
+        ASSERT_NE(first.WaitForMainWindow(), nullptr) << args;
+        EnumWindows(&PostCloseIfOwnedBy, (LPARAM)first.Id());
+        EXPECT_TRUE(first.WaitForExit(30000)) << args << ": the closed program ends";
+    }
+    NimbexProcess next(install, "");
+    HWND window = next.WaitForMainWindow();
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 100 && !IsWindowVisible(window); ++i) Sleep(100);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_TRUE(next.ExitThroughTrayMenu(window));
+}
+
 TEST_F(NimbexProcessTest, AutorunSwitchFormsStartHiddenInTheTray) {
     NimbexInstall install("autorun");
     struct Case { const char* args; bool visible; };
@@ -69,16 +95,17 @@ TEST_F(NimbexProcessTest, AutorunSwitchFormsStartHiddenInTheTray) {
     }
 }
 
-TEST_F(NimbexProcessTest, MissingUpdateLibraryShowsTheDependencyBoxAndExitsWithZero) {
+// The start that could not find its files ended with 0, as a success.
+TEST_F(NimbexProcessTest, MissingUpdateLibraryShowsTheDependencyBoxAndExitsNonZero) {
     NimbexInstall install("no_update_library");
     install.RemoveFile("AutoUpdate.dll");
     NimbexProcess nimbex(install, "");
     HWND box = WaitForWindowTitled(nimbex.Id(), UiText(u8"错误"), 30000);
     ASSERT_NE(box, nullptr);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    DWORD exitCode = 99;
+    DWORD exitCode = 0;
     ASSERT_TRUE(nimbex.WaitForExit(30000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(exitCode, 2u);
 }
 
 TEST_F(NimbexProcessTest, HandOffsEndTheStartWithoutAWindowAndLogWhy) {

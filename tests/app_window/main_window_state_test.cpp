@@ -36,6 +36,11 @@ const StateCase kCases[] = {
     {"a link check runs: no check", [](MainWindowState& s) { s.linkCheckRunning = true; }, "btn_checkall", false, true},
     {"a link check runs: no recheck", [](MainWindowState& s) { s.linkCheckRunning = s.recheckShown = true; },
      "btn_recheck", false, true},
+    // A check started during a repair ended under "修复完成" with a stage still failed.
+    {"a DNS worker: no check", [](MainWindowState& s) { s.dnsRunning = true; }, "btn_checkall", false, true},
+    {"repairing: no check", [](MainWindowState& s) { s.repair = RepairPhase::Running; }, "btn_checkall", false, true},
+    {"a DNS worker: no recheck", [](MainWindowState& s) { s.dnsRunning = s.recheckShown = true; }, "btn_recheck",
+     false, true},
     {"failed stage shows repair", [](MainWindowState& s) { s.failedStage = FailedStage::Dns; }, "btn_repaire", true,
      true},
     {"a pending check disables repair",

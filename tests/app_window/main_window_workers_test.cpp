@@ -164,6 +164,13 @@ TEST_F(MainWindowWorkersTest, FailedDnsStageOffersRepairWhichReportsThroughTheDo
     EXPECT_EQ(UiGetText(pm(), "text_check_message3"), UiText("正在修复..."));
     EXPECT_FALSE(UiIsEnabled(pm(), "btn_repaire"));
     EXPECT_FALSE(UiIsEnabled(pm(), "btn_korveldns")) << "no DNS switch beside the repair";
+    // A check started here showed "修复完成" over a DNS stage still failed.
+    std::atomic<int> checks{0};
+    g_fakeWorkers.checkAll = [&](ICheckAllView&, const std::string&) { ++checks; };
+    EXPECT_FALSE(UiIsEnabled(pm(), "btn_checkall")) << "no check beside the repair";
+    window->OnCheckAllClick();
+    Pump(600);
+    EXPECT_EQ(checks, 0);
     SetEvent(release);
     ASSERT_TRUE(PumpUntil([&] { return g_boxes == 1 && !FindWindowA("CKRMessageBoxDlg", nullptr); }));
     CloseHandle(release);
@@ -326,7 +333,8 @@ TEST_F(MainWindowWorkersTest, ProviderDnsButtonAnswersThroughTheDoneMessage) {
     EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"), UiText("网络出错，设置失败"));
 }
 
-TEST_F(MainWindowWorkersTest, RecoverWithoutSavedServersChangesNothing) {
+// With nothing saved the restore button did nothing at all, without a word.
+TEST_F(MainWindowWorkersTest, RecoverWithoutSavedServersChangesNothingAndSaysSo) {
     OpenLoggedIn();
     std::atomic<int> runs{0};
     g_fakeWorkers.restoreDns = [&](const std::string&, const std::string&) {
@@ -334,12 +342,11 @@ TEST_F(MainWindowWorkersTest, RecoverWithoutSavedServersChangesNothing) {
         return DnsChangeOutcome::Switched;
     };
     ASSERT_TRUE(UiClick(pm(), "btn_change_dns"));
-    const std::string shown = UiGetText(pm(), "label_change_dns_message");
     ASSERT_TRUE(UiClick(pm(), "btn_recoverdns"));
     EXPECT_FALSE(window->State().dnsRunning) << "refused at once: no restore worker";
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(UiIsEnabled(pm(), "btn_recoverdns"));
-    EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"), shown);
+    EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"), UiText("没有保存的DNS设置，无法恢复"));
 }
 
 TEST_F(MainWindowWorkersTest, SavedDomainLogsInAtOnceTrimmed) {
@@ -477,6 +484,24 @@ TEST_F(MainWindowWorkersTest, ClosingWhileWorkersRunTouchesNothingAfterward) {
     Close();
     EXPECT_TRUE(stopped) << "the worker heard the stop and ended before the window went";
     Pump(0);   // what it sent after the window went is dropped (the wrong-thread count stays)
+}
+
+// An exit during a DNS switch cut it between its commands and left the
+// connection with one server.
+TEST_F(MainWindowWorkersTest, ExitLetsAStartedDnsChangeFinishItsCommands) {
+    OpenLoggedIn();
+    std::atomic<bool> started{false}, finished{false};
+    g_fakeWorkers.providerDns = [&] {
+        started = true;
+        Sleep(1000);   // the commands and their fixed waits
+        finished = true;
+        return DnsChangeOutcome::Switched;
+    };
+    ASSERT_TRUE(UiClick(pm(), "btn_change_dns"));
+    ASSERT_TRUE(UiClick(pm(), "btn_korveldns"));
+    ASSERT_TRUE(PumpUntil([&] { return started.load(); }));
+    Close();
+    EXPECT_TRUE(finished) << "the change ended its sequence before the window went";
 }
 
 TEST_F(MainWindowWorkersTest, OemVariant) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ansi_text.h"
 #include "message_box.h"
 #include "window_fixture.h"
@@ -89,6 +91,37 @@ TEST_F(MessageBoxTest, ShowMessageBoxReturnsWhenTheUserConfirms) {
     UINT_PTR timer = SetTimer(nullptr, 0, 50, &PressReturnInBox);
     EXPECT_TRUE(ShowMessageBox("confirm?", false, nullptr, false, nullptr, nullptr));
     KillTimer(nullptr, timer);
+}
+
+BOOL CALLBACK FindSystemBox(HWND window, LPARAM found) {
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof(className));
+    if (strcmp(className, "#32770") == 0) *reinterpret_cast<HWND*>(found) = window;
+    return TRUE;
+}
+
+std::string g_systemBoxTexts;
+
+void CALLBACK ConfirmSystemBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindSystemBox, reinterpret_cast<LPARAM>(&box));
+    if (!box) return;
+    KillTimer(nullptr, timer);
+    char title[64] = {}, text[256] = {};
+    GetWindowTextA(box, title, sizeof(title));
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));  // the static text of a system box
+    g_systemBoxTexts = std::string(title) + "|" + text;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+// With the skin folder gone while the program ran, boxes silently never showed.
+TEST_F(MessageBoxTest, WithoutItsSkinTheSystemBoxShowsTheSameText) {
+    CPaintManagerUI::SetResourcePath("C:\\no such skin folder\\");
+    g_systemBoxTexts.clear();
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, &ConfirmSystemBox);
+    EXPECT_TRUE(ShowMessageBox("notice", false, nullptr, true, "link", "http://example.invalid/page"));
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_systemBoxTexts, UiText(u8"消息") + "|notice\r\n\r\nhttp://example.invalid/page");
 }
 
 // The tray menu's exit command posts the quit message while a box may be open.

@@ -62,6 +62,17 @@ TEST_F(MainWorldCheck, NxdiagCheckShowsTheStagesAndTheAnswersOfEachDomain) {
     });
 }
 
+// A domain whose servers rotate its addresses on every query failed the DNS
+// stage (and offered a repair) whenever the two first addresses differed.
+TEST_F(MainWorldCheck, RoundRobinAnswersPassEveryCheck) {
+    for (int run = 0; run < 4; ++run) {
+        ProgramRun check = Nxdiag("check lines.kvdns.net", kFastWaits);
+        EXPECT_EQ(check.exitCode, 0u) << "run " << run << "\n" << check.out << check.err;
+        EXPECT_THAT(check.out, HasSubstr("stage 4: dns passed"));
+        EXPECT_THAT(check.out, HasSubstr("stage 6: dns cache passed"));
+    }
+}
+
 TEST_F(DeadSitesWorld, NxdiagCheckEndsAtTheNetworkStageWhenNoSiteAnswers) {
     ExpectChecks({{"healthy.kvdns.net", 1, Lines({"stage 1: network failed"})}});
 }

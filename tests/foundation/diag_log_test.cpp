@@ -79,6 +79,14 @@ TEST_F(DiagLogTest, LongMessageIsCutTo1023Characters) {
     EXPECT_EQ(LogText(), "03-07 09:05:02 41: " + std::string(1023, 'x'));
 }
 
+// A long line lost its line end, so every later entry ran on in it.
+TEST_F(DiagLogTest, LongLineIsCutAndKeepsItsLineEnd) {
+    CreateMarker();
+    WriteLog("%s\n", std::string(5000, 'x').c_str());
+    WriteLog("next\n");
+    EXPECT_EQ(LogText(), "03-07 09:05:02 41: " + std::string(1022, 'x') + "\r\n03-07 09:05:02 41: next\r\n");
+}
+
 TEST_F(DiagLogTest, TunnelMessagesLandInTheLog) {
     CreateMarker();
     TunnelLogCallback(nullptr, "connected");

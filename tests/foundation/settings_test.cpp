@@ -52,6 +52,27 @@ TEST_F(SettingsTest, ValuesFollowTheProfileRules) {
     }
 }
 
+// An empty RegistryPath put the program's values at the root of
+// HKEY_LOCAL_MACHINE: what cannot name a key below it gives the default path.
+TEST_F(SettingsTest, RegistryPathThatNamesNoKeyGivesTheDefault) {
+    struct Case { std::string line; const char* expected; };
+    const Case cases[] = {
+        {"RegistryPath=SOFTWARE\\Other\\Tool", "SOFTWARE\\Other\\Tool"},
+        {"Other=1", kDefaultRegistryPath},  // no value at all
+        {"RegistryPath=", kDefaultRegistryPath},
+        {"RegistryPath=   ", kDefaultRegistryPath},
+        {"RegistryPath=\\SOFTWARE\\Tool", kDefaultRegistryPath},
+        {"RegistryPath=SOFTWARE\\Tool\\", kDefaultRegistryPath},
+        {"RegistryPath=SOFTWARE\\\\Tool", kDefaultRegistryPath},
+        {"RegistryPath=SOFTWARE\\\x01Tool", kDefaultRegistryPath},
+        {"RegistryPath=SOFTWARE\\" + std::string(300, 'k'), kDefaultRegistryPath},  // cut at 255
+    };
+    for (const Case& c : cases) {
+        WriteIni("[Registry]\r\n" + c.line + "\r\n");
+        EXPECT_EQ(ReadRegistryPathSetting(), c.expected) << c.line;
+    }
+}
+
 TEST(ProgramVersion, ReadFromTheVersionResourceOrEmpty) {
     EXPECT_EQ(GetFileVersionText(DistFile("Nimbex.exe")), "1.0.0.1");
     EXPECT_EQ(GetProgramVersion(), "") << "the test program carries no version resource";

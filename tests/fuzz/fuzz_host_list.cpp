@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> list;
     SplitHostListValue(value, list);
     for (const std::string& address : list)
-        FUZZ_CHECK(!address.empty() && address.find(';') == std::string::npos);
+        FUZZ_CHECK(IsAddressOrHostName(address) && address.find(';') == std::string::npos);
 
     std::vector<std::string> again;
     SplitHostListValue(JoinHostListValue(list), again);

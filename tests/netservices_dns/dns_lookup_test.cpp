@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "ansi_text.h"
+#include "dns_answer.h"
 #include "dns_lookup.h"
 
 using ::testing::ElementsAre;
@@ -198,3 +199,16 @@ TEST(NsLookup, MissingServerOrNameSendsNothing) {
 }
 
 }  // namespace
+
+// Round-robin servers gave a failed DNS stage for one answer in new orders.
+TEST(DnsAnswerSet, AnswersAgreeAsSetsOfAddresses) {
+    struct Case { AddressList first, second; bool same; };
+    const Case cases[] = {
+        {{"10.9.0.1", "10.9.0.2", "10.9.0.3"}, {"10.9.0.3", "10.9.0.1", "10.9.0.2"}, true},
+        {{"10.9.0.1", "10.9.0.1"}, {"10.9.0.1"}, true},
+        {{"10.9.0.1", "10.9.0.2"}, {"10.9.0.1"}, false},
+        {{"10.9.0.1"}, {"10.9.0.2"}, false},
+        {{}, {}, false},  // nothing from either server is no agreement
+    };
+    for (const Case& c : cases) EXPECT_EQ(SameAddressSet(c.first, c.second), c.same) << c.first.size();
+}

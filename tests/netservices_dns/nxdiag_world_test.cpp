@@ -140,6 +140,12 @@ TEST_F(MainWorld, NxdiagRefusesBadValuesWithOneLineAndRunsNothing) {
         {"resolve \"\"", "the name is empty"},
         {"resolve " + huge, "is longer than 253 characters"},
         {"ping \"\"", "the host is empty"},
+        // A second server after DHCP was dropped without a word; numbers past
+        // the flag's range were clamped; a server went into the account URL as typed.
+        {"restore-dns DHCP 10.2.2.2", "no SECOND"},
+        {"nat-flag set 99999999999", "'99999999999' is out of range"},
+        {"nat-flag set -2147483649", "is out of range"},
+        {"account vip.kvdns.net \"10.1.1.1/x?a=1#\"", "'10.1.1.1/x?a=1#' is not a server address or host name"},
     };
     const std::string fast = "NIMBEX_FIXED_WAIT_PERCENT=1";
     for (const Case& c : cases) {

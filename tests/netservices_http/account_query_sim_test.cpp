@@ -62,6 +62,21 @@ TEST_P(AccountQuerySim, ResultCodesAndPublishedFields) {
     }
 }
 
+// A cut reply logged in with a cut service period; a redirection loop never
+// ended. Neither is an answer: nothing is published, the next server is asked.
+TEST_P(AccountQuerySim, CutOrLoopingReplyIsNoAnswer) {
+    SetCurlLegDisabledForTest(GetParam());
+    const Outcome unpublished{-1, -99, "stale", "stale", "untouched"};
+    for (const char* server : {"CUT", "REDIRECT"}) {
+        SetUp();
+        SetCurlLegDisabledForTest(GetParam());
+        EXPECT_EQ(Query("vip.kvdns.net", {server}), unpublished) << server;
+        EXPECT_EQ(Query("vip.kvdns.net", {server, "ACCOUNT"}),
+                  (Outcome{1, 1, "2024-01-01", "2025-12-31", "untouched"}))
+            << server;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLegs, AccountQuerySim, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "WinInet" : "Curl"; });
 

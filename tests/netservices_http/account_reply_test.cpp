@@ -15,6 +15,26 @@ TEST(AccountReply, SignatureAndUrlsAsTheServiceExpectsThem) {
     EXPECT_EQ(AccountHostValue(), "ddns.korvel.com:5353");
 }
 
+// A user name with "#" or "&" rewrote the request and dropped its signature.
+TEST(AccountReply, EveryQueryValueIsPercentEncoded) {
+    struct Case { std::string value, text; };
+    const Case cases[] = {
+        {"vip.kvdns.net", "vip.kvdns.net"},
+        {"Az09-._~", "Az09-._~"},
+        {"a&PassPhrase=x#y", "a%26PassPhrase%3Dx%23y"},
+        {"a b+c%d/e?f", "a%20b%2Bc%25d%2Fe%3Ff"},
+        {"\xB2\xE2\r\n", "%B2%E2%0D%0A"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(QueryValueText(c.value), c.text) << c.value;
+    AccountSignature signature = SignUserName("a&b#c");
+    EXPECT_EQ(RankQueryUrl("10.1.2.3", "a&b#c", signature),
+              "http://10.1.2.3:5353/ddnsAssistant.php?userName=a%26b%23c&PassPhrase=" +
+                  signature.passPhrase + "&MD5STR=" + signature.md5Str);
+    EXPECT_EQ(NatQueryUrl("10.1.2.3", "a&Rand=1", "7"),
+              "http://10.1.2.3:5353/client_getNatDomainList.php?DomainNames=a%26Rand%3D1&Rand=7");
+}
+
 TEST(AccountReply, RankReplies) {
     struct Case {
         const char* reply;

@@ -152,6 +152,30 @@ TEST_F(HttpClientSim, BodyUnfinishedWithinTheTimeOutIsNoAnswer) {
     }
 }
 
+// A server that redirected to itself kept the WinINet leg busy for ever (the
+// platform follows without a bound). Both legs now follow a bounded number of
+// redirections and fail after that.
+TEST_F(HttpClientSim, RedirectLoopEndsOnBothLegs) {
+    HttpRequestArgs args = Get(SimUrl("REDIRECT", kNatListPath));
+    EXPECT_EQ(CurlHttpRequest(args), "");
+    EXPECT_EQ(SimRequests().size(), (size_t)kHttpMaxRedirects + 1);
+    ClearSimRequests();
+    EXPECT_EQ(WinInetHttpRequest(args), "");
+    std::vector<SimRequest> requests = SimRequests();
+    EXPECT_EQ(requests.size(), (size_t)kHttpMaxRedirects + 1);
+    for (const SimRequest& request : requests) EXPECT_EQ(request.path, kNatListPath);
+}
+
+// A reply whose connection closed before the promised length came back whole
+// from the WinINet leg. A cut body is no answer on either leg.
+TEST_F(HttpClientSim, ReplyCutShortOfItsLengthIsNoAnswer) {
+    HttpRequestArgs args = Get(SimUrl("CUT", kNatListPath));
+    EXPECT_EQ(CurlHttpRequest(args), "");
+    EXPECT_EQ(WinInetHttpRequest(args), "");
+    EXPECT_EQ(DoCurlHTTPRequest(args), "");
+    EXPECT_EQ(SimRequests().size(), 4u);
+}
+
 TEST_F(HttpClientSim, ServerRefusesAWrongSignature) {
     std::string url = SimUrl("ACCOUNT", "/ddnsAssistant.php?userName=vip.kvdns.net"
                                         "&PassPhrase=09865dbacda9c7a672f4fa03e2bf19cc&MD5STR=0");

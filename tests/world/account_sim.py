@@ -51,8 +51,11 @@ ERROR_BODY = "<html><body>500 Internal Server Error</body></html>"
 CUT_BYTES = 1500
 DRIP_BYTES = 1100
 
+# cut sends this many bytes less of the account service's body than it promised.
+CUT_SHORT_BY = 5
+
 MODES = ("account", "empty", "error500", "big", "nul", "hold", "stall", "endless", "close",
-         "fixed:TEXT")
+         "redirect", "cut", "fixed:TEXT")
 
 
 def md5_hex(text):
@@ -128,6 +131,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.server.world.record_event(self, self.hold(drip=mode == "endless"))
             return
+        if mode == "redirect":
+            self.send_response(302)
+            self.send_header("Location", "http://%s:%d%s" % (*self.server.server_address[:2], self.path))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if mode == "cut":
+            _, body = account_service(self.path)
+            data = body.encode("latin-1")
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data[:max(len(data) - CUT_SHORT_BY, 0)])
+            self.wfile.flush()
+            self.close_connection = True
+            return  # HTTP/1.0: the connection closes before the promised length
         if mode == "account":
             status, body = account_service(self.path)
         elif mode.startswith("fixed:"):
@@ -247,6 +266,9 @@ def main():
                "  stall       200 promising the big body, sends its first 1500 bytes, then holds\n"
                "  endless     as stall, promising more, and 1100 more bytes every 0.2 s while it holds\n"
                "  close       reads the request and closes the connection\n"
+               "  redirect    302 to the same address and path, for ever\n"
+               "  cut         the account service's answer, its last 5 bytes never sent\n"
+               "              (the connection closes short of the promised length)\n"
                "  fixed:TEXT  200 with TEXT (percent-decoded: %3B for ;) as every body\n\n"
                "accounts (any other user: " + REPLY_UNKNOWN_USER + "; a wrong signature: 403 "
                + REPLY_SIGNATURE_REFUSED + "):\n" + table + "\n\n"
