@@ -13,8 +13,8 @@ complain() { echo "FAIL: $*"; fail=1; }
 # file imports (a compiler runtime, zlib1.dll) would stop it from loading.
 SYSTEM_DLLS="advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll dnsapi.dll gdi32.dll
 gdiplus.dll imm32.dll iphlpapi.dll kernel32.dll msimg32.dll msvcrt.dll netapi32.dll ole32.dll
-oleaut32.dll rpcrt4.dll secur32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll
-version.dll wininet.dll winmm.dll ws2_32.dll wsock32.dll"
+oleacc.dll oleaut32.dll rpcrt4.dll secur32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll
+uxtheme.dll version.dll wininet.dll winmm.dll ws2_32.dll wsock32.dll"
 SYSTEM_DLLS=$(tr ' ' '\n' <<<"$SYSTEM_DLLS")
 
 check_exe() {   # $1 arch, $2 file, $3 expected objdump format
