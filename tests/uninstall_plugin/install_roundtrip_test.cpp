@@ -329,6 +329,7 @@ namespace {
 TEST_F(InstallRoundTripTest, UninstallWaitsForARunningCopyInTheLongestAcceptedFolder) {
     const std::string dir = FolderOfLength(kLongestFolder);
     Install(dir, false);
+    const int pendingBefore = CountOf(PendingRemovals(), dir);
     SetEnvironmentVariableA("NIMBEX_STANDIN_SILENT", "1");
     HANDLE nimbex = StartProcess("\"" + dir + "\\Nimbex.exe\" -autorun");
     ASSERT_NE(nimbex, nullptr);
@@ -338,7 +339,7 @@ TEST_F(InstallRoundTripTest, UninstallWaitsForARunningCopyInTheLongestAcceptedFo
     EXPECT_TRUE(WaitForUninstall(dir)) << FolderEntries(dir).size() << " files left";
     EXPECT_EQ(WaitForSingleObject(nimbex, 0), WAIT_OBJECT_0) << "the running copy ended first";
     ExpectNothingLeft(dir, "");
-    EXPECT_EQ(PendingRemovals().find(dir), std::string::npos) << "nothing left for the restart";
+    EXPECT_EQ(CountOf(PendingRemovals(), dir), pendingBefore) << "nothing left for the restart";
     if (WaitForSingleObject(nimbex, 0) != WAIT_OBJECT_0) TerminateProcess(nimbex, 1);
     CloseHandle(nimbex);
     RemoveFolderChain(dir, kLongFolderRoot);
