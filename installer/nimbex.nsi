@@ -270,6 +270,12 @@ Function un.OfferDnsRestore
   ${EndIf}
 FunctionEnd
 
+!macro NX_REMOVE_CRASH_FILES folder
+  Delete "${folder}\ERRORLOG.TXT"
+  Delete "${folder}\CRASH.DMP"
+  RMDir "${folder}"
+!macroend
+
 Section "Uninstall"
   ReadINIStr $ProgramKey "$INSTDIR\Language.ini" "Registry" "RegistryPath"
   ReadINIStr $R9 "$INSTDIR\Language.ini" "KERNEL" "StunClientReg"
@@ -285,6 +291,12 @@ Section "Uninstall"
   ; What is still in use (a copy that did not end in time) goes at the next
   ; restart, and the finished page says so.
   !insertmacro NX_REMOVE_FILES
+  ; A crash where the program's folder could not be written left its report
+  ; in the user's own folder (the temporary one where there is no other).
+  SetShellVarContext current
+  !insertmacro NX_REMOVE_CRASH_FILES "$LOCALAPPDATA\${PRODUCT}"
+  !insertmacro NX_REMOVE_CRASH_FILES "$TEMP\${PRODUCT}"
+  SetShellVarContext all
   RMDir /REBOOTOK "$INSTDIR\skin"
   RMDir /REBOOTOK "$INSTDIR"
   ${If} ${RebootFlag}

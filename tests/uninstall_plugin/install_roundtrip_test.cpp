@@ -41,6 +41,9 @@ std::string CommonFolder(int csidl) {
     return path;
 }
 
+// Where a crash in a folder that cannot be written leaves its report.
+std::string UserCrashFolder() { return CommonFolder(CSIDL_LOCAL_APPDATA) + "\\Nimbex"; }
+
 // The shortcuts for every user: the desktop's and the start menu folder.
 std::vector<std::string> Shortcuts() {
     return {CommonFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Nimbex.lnk",
@@ -208,6 +211,8 @@ protected:
         WriteRegistryString("SOFTWARE\\Korvel\\Nimbex\\VpnClient", "DeviceID", "tap0901");
         WriteFileBytes(dir + "\\host.ini", "[DNSNames]\r\n");
         WriteFileBytes(dir + "\\skin\\skin_new.zip.bad", "not a zip");
+        CreateDirectoryA(UserCrashFolder().c_str(), nullptr);   // a crash where the folder was read-only
+        WriteFileBytes(UserCrashFolder() + "\\ERRORLOG.TXT", "Nimbex caused");
         ASSERT_TRUE(CopyFileA(WinPathFromUnix(NIMBEX_RECORDING_DOUBLE).c_str(), (dir + "\\nxdiag.exe").c_str(), FALSE));
     }
 
@@ -240,6 +245,7 @@ protected:
         EXPECT_FALSE(ReadRegistryString(kRunKey, "Nimbex", run));
         for (const std::string& link : Shortcuts()) EXPECT_FALSE(FileExists(link)) << link;
         EXPECT_FALSE(FileExists(CommonFolder(CSIDL_COMMON_PROGRAMS) + "\\Nimbex"));
+        EXPECT_FALSE(FileExists(UserCrashFolder()));
     }
 
     bool vendorKeyBefore = false;
