@@ -2,13 +2,15 @@
 ; makensis -DTARGET=x86-ansi|amd64-unicode -DFILES_NSH=files.nsh -DOUTFILE=NimbexSetup.exe
 ;          -DVERSION=1.0.0.1 -DICON=logo.ico nimbex.nsi
 ;
-; The installer puts the shipped files into the install folder, records the
-; vendor, offers start with Windows and leaves uninst.exe beside the program.
+; The installer puts the shipped files into the install folder (one whose
+; paths the program can open: a longer one is refused), records the vendor,
+; offers start with Windows and leaves uninst.exe beside the program.
 ; The uninstaller shows the skinned window of KRSetupSkinDll (loaded from a copy
 ; in $PLUGINSDIR so the installed one can be removed), offers to bring back the
-; DNS servers Nimbex found at its first start, and removes every file and
-; registry value the installer and the program wrote. With /S it shows
-; nothing, asks nothing and restores nothing.
+; DNS servers Nimbex found at its first start, ends a running Nimbex and
+; removes every file and registry value the installer and the program wrote;
+; what is still in use goes at the next restart, and the finished page says
+; so. With /S it shows nothing, asks nothing and restores nothing.
 
 !ifndef TARGET | FILES_NSH | OUTFILE | VERSION | ICON
   !error "TARGET, FILES_NSH, OUTFILE, VERSION and ICON must be defined"
@@ -128,7 +130,8 @@ FunctionEnd
 ; Counted in the ANSI code page's bytes, as the program's calls count it.
 Function CheckInstallFolder
 !if "${TARGET}" == "amd64-unicode"
-  System::Call "kernel32::WideCharToMultiByte(i 0, i 0, w '$INSTDIR', i -1, p 0, i 0, p 0, p 0) i .r0"
+  StrCpy $0 $INSTDIR
+  System::Call "kernel32::WideCharToMultiByte(i 0, i 0, w r0, i -1, p 0, i 0, p 0, p 0) i .r0"
   IntOp $0 $0 - 1
 !else
   StrLen $0 $INSTDIR
