@@ -81,8 +81,10 @@ BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM param) {
         GetClassNameA(hwnd, text, sizeof(text));
         if (lstrcmpA(text, search->className) != 0) return TRUE;
     } else {
+        // A dialog gets its title while it initialises and its texts after that; it shows
+        // itself only once it is whole.
         GetWindowTextA(hwnd, text, sizeof(text));
-        if (lstrcmpA(text, search->title) != 0) return TRUE;
+        if (lstrcmpA(text, search->title) != 0 || !IsWindowVisible(hwnd)) return TRUE;
     }
     search->found = hwnd;
     return FALSE;

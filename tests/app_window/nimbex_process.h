@@ -37,5 +37,5 @@ private:
     PROCESS_INFORMATION m_info = {};
 };
 
-// A top-level window of the process whose title is title, or nullptr after timeoutMs.
+// A visible top-level window of the process whose title is title, or nullptr after timeoutMs.
 HWND WaitForWindowTitled(DWORD processId, const std::string& title, DWORD timeoutMs);
