@@ -2,10 +2,11 @@
 // given the program's command line after the program name (the framework's
 // m_lpCmdLine); a start whose line holds the word "-CrashReport" (the crash
 // reporter's restart) only reports: the user is told, in Chinese, that an
-// error report was saved, and the two files beside the program are named.
+// error report was saved, and the two files are named where the crash left
+// them: beside the program, or in the user's fallback folder (crash_files.h).
 // NIMBEX_STANDIN_SILENT=1 skips the box for tests; NIMBEX_STANDIN_LOG records
-// each call with the text it was given, a report with the names of the report
-// files it found beside the program
+// each call with the text it was given, a report with the report files it
+// found, by name beside the program and by full path elsewhere
 // ("bShouldReportCrashAndQuit("-CrashReport") report ERRORLOG.TXT CRASH.DMP").
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "ansi_text.h"
+#include "crash_files.h"
 #include "settings.h"
 #include "standin_log.h"
 
@@ -37,13 +39,17 @@ extern "C" __declspec(dllexport) unsigned char __cdecl bShouldReportCrashAndQuit
         RecordStandinCall((call + " run").c_str());
         return 0;
     }
+    const std::string folder = CrashFilesFolder();
+    const std::string shown = folder == GetProgramDir() ? "" : folder;
     std::string line = call + " report";
     for (const char* name : {"ERRORLOG.TXT", "CRASH.DMP"})
-        if (GetFileAttributesA((GetProgramDir() + name).c_str()) != INVALID_FILE_ATTRIBUTES) line += std::string(" ") + name;
+        if (!folder.empty() && GetFileAttributesA((folder + name).c_str()) != INVALID_FILE_ATTRIBUTES)
+            line += " " + shown + name;
     RecordStandinCall(line.c_str());
     if (!StandinModeIs("NIMBEX_STANDIN_SILENT", "1")) {
-        std::string text = UiText(u8"程序上次运行时发生错误，错误报告已保存在：\n") + GetProgramDir() +
-                           "ERRORLOG.TXT\n" + GetProgramDir() + "CRASH.DMP";
+        const std::string dir = folder.empty() ? GetProgramDir() : folder;
+        std::string text = UiText(u8"程序上次运行时发生错误，错误报告已保存在：\n") + dir + "ERRORLOG.TXT\n" + dir +
+                           "CRASH.DMP";
         MessageBoxA(nullptr, text.c_str(), UiText(u8"错误报告").c_str(), MB_ICONINFORMATION);
     }
     return 1;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "crash_files.h"
+
 namespace {
 
 constexpr DWORD kExePathSize = 519;  // 518 characters at most
@@ -21,6 +23,11 @@ struct PreparedCrash {
     char szAppName[kExePathSize];
     char szReportPath[kExePathSize + 16];
     char szDumpPath[kExePathSize + 16];
+    // The same two in the user's folder, for a program folder that cannot be written.
+    char szFallbackDir[MAX_PATH + 8];
+    char szFallbackReportPath[MAX_PATH + 24];
+    char szFallbackDumpPath[MAX_PATH + 24];
+    const char* pszDumpPath;   // beside the report that was written
     char szUserName[kUserNameSize];
     char szRestart[kExePathSize + 32];  // writable, as CreateProcess wants it
     bool bRestart;
@@ -102,7 +109,7 @@ private:
     HANDLE m_hFile;
 };
 
-// Created afresh beside the executable, write-only, not shared, written through.
+// Created afresh, write-only, not shared, written through.
 HANDLE CreateReportFile(const char* path) {
     return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
@@ -120,6 +127,10 @@ void PreparePaths(PreparedCrash& crash) {
     lstrcpyA(crash.szReportPath + dirLength, kCrashReportFileName);
     lstrcpynA(crash.szDumpPath, crash.szExePath, (int)dirLength + 1);
     lstrcpyA(crash.szDumpPath + dirLength, kCrashDumpFileName);
+    if (CrashFallbackFolder(crash.szFallbackDir, sizeof(crash.szFallbackDir))) {
+        wsprintfA(crash.szFallbackReportPath, "%s%s", crash.szFallbackDir, kCrashReportFileName);
+        wsprintfA(crash.szFallbackDumpPath, "%s%s", crash.szFallbackDir, kCrashDumpFileName);
+    }
     crash.bRestart = slash && ComposeRestartCommandLine(crash.szExePath, GetCommandLineA(), crash.szRestart,
                                                         sizeof(crash.szRestart));
 }
@@ -208,8 +219,19 @@ void GatherFacts(const EXCEPTION_POINTERS& pointers, CrashFacts& facts) {
     GatherSystemInfo(facts.system);
 }
 
-bool WriteReport(EXCEPTION_POINTERS* pointers) {
+// The report file beside the executable, else in the user's folder; the dump
+// goes beside it.
+HANDLE CreateReportFileWhereWritable() {
+    g_crash.pszDumpPath = g_crash.szDumpPath;
     HANDLE file = CreateReportFile(g_crash.szReportPath);
+    if (file != INVALID_HANDLE_VALUE || !g_crash.szFallbackDir[0]) return file;
+    CreateDirectoryA(g_crash.szFallbackDir, nullptr);
+    g_crash.pszDumpPath = g_crash.szFallbackDumpPath;
+    return CreateReportFile(g_crash.szFallbackReportPath);
+}
+
+bool WriteReport(EXCEPTION_POINTERS* pointers) {
+    HANDLE file = CreateReportFileWhereWritable();
     if (file == INVALID_HANDLE_VALUE) {
         OutputDebugStringA("Error creating exception report\r\n");
         return false;
@@ -225,7 +247,7 @@ bool WriteReport(EXCEPTION_POINTERS* pointers) {
 
 void WriteDump(EXCEPTION_POINTERS* pointers) {
     if (!g_crash.pfnWriteDump) return;
-    HANDLE file = CreateReportFile(g_crash.szDumpPath);
+    HANDLE file = CreateReportFile(g_crash.pszDumpPath);
     if (file == INVALID_HANDLE_VALUE) return;
     OutputDebugStringA("writing minidump\r\n");
     MINIDUMP_EXCEPTION_INFORMATION exception = {GetCurrentThreadId(), pointers, FALSE};

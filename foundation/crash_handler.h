@@ -1,7 +1,9 @@
 #pragma once
 // The process's unhandled-exception handler. A crash leaves ERRORLOG.TXT
-// (its text: crash_report_text.h) and CRASH.DMP beside the executable and
-// starts a new copy with " -CrashReport", which hands both to CrashReport.dll.
+// (its text: crash_report_text.h) and CRASH.DMP beside the executable, or in
+// the user's fallback folder when the executable's folder refuses them
+// (crash_files.h), and starts a new copy with " -CrashReport", which hands
+// both to CrashReport.dll.
 //
 // InstallCrashHandler prepares everything the handler needs (paths, the
 // restart command line, the report buffer, the minidump writer resolved from

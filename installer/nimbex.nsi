@@ -2,13 +2,15 @@
 ; makensis -DTARGET=x86-ansi|amd64-unicode -DFILES_NSH=files.nsh -DOUTFILE=NimbexSetup.exe
 ;          -DVERSION=1.0.0.1 -DICON=logo.ico nimbex.nsi
 ;
-; The installer puts the shipped files into the install folder, records the
-; vendor, offers start with Windows and leaves uninst.exe beside the program.
+; The installer puts the shipped files into the install folder (one whose
+; paths the program can open: a longer one is refused), records the vendor,
+; offers start with Windows and leaves uninst.exe beside the program.
 ; The uninstaller shows the skinned window of KRSetupSkinDll (loaded from a copy
 ; in $PLUGINSDIR so the installed one can be removed), offers to bring back the
-; DNS servers Nimbex found at its first start, and removes every file and
-; registry value the installer and the program wrote. With /S it shows
-; nothing, asks nothing and restores nothing.
+; DNS servers Nimbex found at its first start, ends a running Nimbex and
+; removes every file and registry value the installer and the program wrote;
+; what is still in use goes at the next restart, and the finished page says
+; so. With /S it shows nothing, asks nothing and restores nothing.
 
 !ifndef TARGET | FILES_NSH | OUTFILE | VERSION | ICON
   !error "TARGET, FILES_NSH, OUTFILE, VERSION and ICON must be defined"
@@ -28,6 +30,12 @@
 !include "LogicLib.nsh"
 !include "WinMessages.nsh"
 !include "${FILES_NSH}"
+
+; The program opens its files by full path through the ANSI calls, which take
+; MAX_PATH (260) characters with the terminating zero: the folder, a backslash
+; and the longest path below it (NX_LONGEST_FILE, counted by list_files.cmake)
+; must fit, or the program cannot load its libraries there.
+!define /math MAX_FOLDER_LENGTH 258 - ${NX_LONGEST_FILE}
 
 !define PRODUCT "Nimbex"
 !define PROGRAM_KEY "SOFTWARE\Korvel\Nimbex"          ; the program's default key
@@ -65,6 +73,7 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "Copyright Korvel"
 !define MUI_UNICON "${ICON}"
 !define MUI_COMPONENTSPAGE_NODESC
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Nimbex.exe"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryPageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
@@ -78,20 +87,35 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "Copyright Korvel"
 LangString SEC_AUTORUN ${LANG_SIMPCHINESE} "开机时自动启动（在托盘中运行）"
 LangString LNK_UNINSTALL ${LANG_SIMPCHINESE} "卸载 ${PRODUCT}"
 LangString ASK_UNINSTALL ${LANG_SIMPCHINESE} "确定要卸载 ${PRODUCT} 吗？"
+LangString REMOVED_AT_RESTART ${LANG_SIMPCHINESE} "${PRODUCT} 已卸载。部分文件正在使用中，将在电脑重新启动后删除。"
+LangString FOLDER_TOO_LONG ${LANG_SIMPCHINESE} "安装路径过长，${PRODUCT} 无法在此运行。请选择不超过 ${MAX_FOLDER_LENGTH} 个字符的路径。"
 LangString ASK_RESTORE_DNS ${LANG_SIMPCHINESE} "是否将网络连接的 DNS 服务器恢复为 ${PRODUCT} 首次运行时保存的设置（$3）？"
 
 Var Interactive   ; 1: the user is there to be asked (no /S)
 Var Windowed      ; 1: the skinned window shows the uninstallation
 Var ProgramKey    ; the program's key as Language.ini names it
 
-; A running Nimbex holds its files open: ask it to exit as its tray menu does.
+; A running Nimbex holds its files open: ask it to exit as its tray menu does,
+; then wait for its process to end. The window goes well before the process
+; lets go of its files, and the program's exit may wait up to a minute for a
+; DNS change to finish: the bound is longer than that.
+!define STOP_WAIT_MS 75000
+!define SYNCHRONIZE 0x00100000
 !macro NX_STOP_PROGRAM un
 Function ${un}StopProgram
   FindWindow $0 "${MAIN_WINDOW_CLASS}"
   ${If} $0 == 0
     Return
   ${EndIf}
+  System::Call "user32::GetWindowThreadProcessId(p r0, *i 0 r1) i"
+  System::Call "kernel32::OpenProcess(i ${SYNCHRONIZE}, i 0, i r1) p .r2"
   SendMessage $0 ${WM_COMMAND} ${ID_TRAY_EXIT} 0 /TIMEOUT=5000
+  ${If} $2 P<> 0
+    System::Call "kernel32::WaitForSingleObject(p r2, i ${STOP_WAIT_MS}) i"
+    System::Call "kernel32::CloseHandle(p r2)"
+    Return
+  ${EndIf}
+  ; No handle to wait on: at least until the window is gone.
   ${For} $1 1 50
     Sleep 100
     FindWindow $0 "${MAIN_WINDOW_CLASS}"
@@ -102,8 +126,42 @@ FunctionEnd
 !insertmacro NX_STOP_PROGRAM ""
 !insertmacro NX_STOP_PROGRAM "un."
 
+; $0: 1 when the program can run from $INSTDIR, 0 when the path is too long.
+; Counted in the ANSI code page's bytes, as the program's calls count it.
+Function CheckInstallFolder
+!if "${TARGET}" == "amd64-unicode"
+  StrCpy $0 $INSTDIR
+  System::Call "kernel32::WideCharToMultiByte(i 0, i 0, w r0, i -1, p 0, i 0, p 0, p 0) i .r0"
+  IntOp $0 $0 - 1
+!else
+  StrLen $0 $INSTDIR
+!endif
+  ${If} $0 > ${MAX_FOLDER_LENGTH}
+    StrCpy $0 0
+  ${Else}
+    StrCpy $0 1
+  ${EndIf}
+FunctionEnd
+
+; The folder page keeps the user until the folder is one the program runs from.
+Function DirectoryPageLeave
+  Call CheckInstallFolder
+  ${If} $0 == 0
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$(FOLDER_TOO_LONG)"
+    Abort
+  ${EndIf}
+FunctionEnd
+
 Function .onInit
   SetShellVarContext all
+  ; Silent: a folder given by /D= that the program cannot run from installs nothing.
+  ${If} ${Silent}
+    Call CheckInstallFolder
+    ${If} $0 == 0
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+  ${EndIf}
 FunctionEnd
 
 Section "${PRODUCT}" SecProgram
@@ -215,6 +273,12 @@ Function un.OfferDnsRestore
   ${EndIf}
 FunctionEnd
 
+!macro NX_REMOVE_CRASH_FILES folder
+  Delete "${folder}\ERRORLOG.TXT"
+  Delete "${folder}\CRASH.DMP"
+  RMDir "${folder}"
+!macroend
+
 Section "Uninstall"
   ReadINIStr $ProgramKey "$INSTDIR\Language.ini" "Registry" "RegistryPath"
   ReadINIStr $R9 "$INSTDIR\Language.ini" "KERNEL" "StunClientReg"
@@ -227,17 +291,22 @@ Section "Uninstall"
   ${EndIf}
   Call un.StopProgram
 
+  ; What is still in use (a copy that did not end in time) goes at the next
+  ; restart, and the finished page says so.
   !insertmacro NX_REMOVE_FILES
-  ; What the program writes beside itself.
-  Delete "$INSTDIR\host.ini"
-  Delete "$INSTDIR\ERRORLOG.TXT"
-  Delete "$INSTDIR\CRASH.DMP"
-  Delete "$INSTDIR\skin\skin_new.zip"       ; a skin update not yet applied
-  Delete "$INSTDIR\skin\skin_new.zip.bad"   ; one that was set aside
-  Delete "$INSTDIR\uninst.exe"
-  RMDir "$INSTDIR\skin"
-  RMDir "$INSTDIR"
-  RMDir "${PROGRAM_FILES}\Korvel"
+  ; A crash where the program's folder could not be written left its report
+  ; in the user's own folder (the temporary one where there is no other).
+  SetShellVarContext current
+  !insertmacro NX_REMOVE_CRASH_FILES "$LOCALAPPDATA\${PRODUCT}"
+  !insertmacro NX_REMOVE_CRASH_FILES "$TEMP\${PRODUCT}"
+  SetShellVarContext all
+  RMDir /REBOOTOK "$INSTDIR\skin"
+  RMDir /REBOOTOK "$INSTDIR"
+  ${If} ${RebootFlag}
+    RMDir /REBOOTOK "${PROGRAM_FILES}\Korvel"   ; only if empty by then
+  ${Else}
+    RMDir "${PROGRAM_FILES}\Korvel"
+  ${EndIf}
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"
   Delete "$SMPROGRAMS\${PRODUCT}\$(LNK_UNINSTALL).lnk"
   RMDir "$SMPROGRAMS\${PRODUCT}"
@@ -254,8 +323,14 @@ Section "Uninstall"
   Push 100
   Call un.ReportProgress
 
+  StrCpy $0 0
+  ${If} ${RebootFlag}
+    StrCpy $0 1
+  ${EndIf}
   ${If} $Windowed == 1
     ; Returns once the user closed the finished page; then the library goes.
-    System::Call "$PLUGINSDIR\${SKIN_DLL}::KRSendMessage(m 'INSTALLFINISH', i 0) i ?u"
+    System::Call "$PLUGINSDIR\${SKIN_DLL}::KRSendMessage(m 'INSTALLFINISH', i r0) i ?u"
+  ${ElseIf} $0 == 1
+    MessageBox MB_OK|MB_ICONINFORMATION "$(REMOVED_AT_RESTART)" /SD IDOK
   ${EndIf}
 SectionEnd

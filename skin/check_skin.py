@@ -38,7 +38,7 @@ LIST_ITEM_CONTROLS = ["label_content"]
 # The uninstaller's window (KRSetupSkinDll).
 UNINSTALL_CONTROLS = """
     switch UnInstallProgress UnInstalling CloseBtn1 UninstallBtn MinBtn CloseBtn CancelBtn
-    MinBtn1 MinBtn2 UnInstallFinish CloseBtn2 IdeaBtn
+    MinBtn1 MinBtn2 UnInstallFinish CloseBtn2 IdeaBtn UnInstallResult
 """.split()
 
 # Pictures the program puts on controls while it runs.

@@ -35,6 +35,7 @@ void CInstallMainWnd::OnInitWindow() {
     m_pProgress = static_cast<CProgressUI*>(m_PaintManager.FindControl("UnInstallProgress"));
     m_pProgressText = m_PaintManager.FindControl("UnInstalling");
     m_pCloseBtn1 = m_PaintManager.FindControl("CloseBtn1");
+    m_pFinishText = m_PaintManager.FindControl("UnInstallResult");
     m_nTick = 0;
 }
 
@@ -103,6 +104,8 @@ LRESULT CInstallMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, b
         return 0;
     case WM_INSTALLFINISH:
         PluginLog("CInstallMainWnd::HandleCustomMessage receive WM_INSTALLFINISH\n");
+        if (wParam && m_pFinishText)
+            m_pFinishText->SetText(UiText(u8"Nimbex 已卸载。部分文件正在使用中，将在电脑重新启动后删除。").c_str());
         if (m_pSwitch) m_pSwitch->SelectItem(kFinishedPage);
         bHandled = true;
         return 0;

@@ -10,7 +10,7 @@
 #include "window_base.h"
 
 constexpr UINT WM_INSTALLPROGRESS = 2025;   // wParam: progress from the script
-constexpr UINT WM_INSTALLFINISH = 2026;
+constexpr UINT WM_INSTALLFINISH = 2026;       // wParam: non-zero when files go only at the restart
 constexpr UINT_PTR kProgressTimerId = 2048;
 constexpr UINT kProgressTimerMs = 40;
 constexpr int kProgressTimerEnd = 95;   // the animation stops here until the finish page
@@ -36,6 +36,7 @@ public:
     CProgressUI* m_pProgress = nullptr;
     CControlUI* m_pProgressText = nullptr;
     CControlUI* m_pCloseBtn1 = nullptr;
+    CControlUI* m_pFinishText = nullptr;
     int m_nTick = 0;
 
     // Seam for tests: how the feedback page is opened (the shell's "open" verb).

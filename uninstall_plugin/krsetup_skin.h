@@ -34,7 +34,9 @@ KRSETUPSKIN_API char* WINAPI InitKRSkinEngine(const char* commandLine, const cha
 
 // name "INSTALLPROGRESS": value is the progress (0 to 100) to show.
 // name "INSTALLFINISH": shows the finished page and returns once the user
-// closed it. Other names, and calls while no window is shown, do nothing.
+// closed it; a non-zero value says that files still in use are removed only
+// at the next restart, and the page says so. Other names, and calls while no
+// window is shown, do nothing.
 // Always returns 0.
 typedef int(WINAPI* KRSendMessageFn)(const char* name, int value);
 KRSETUPSKIN_API int WINAPI KRSendMessage(const char* name, int value);

@@ -106,7 +106,7 @@ int WINAPI KRSendMessage(const char* name, int value) {
     if (strcmp(name, "INSTALLPROGRESS") == 0) {
         window->SendMessage(WM_INSTALLPROGRESS, static_cast<WPARAM>(value), 0);
     } else if (strcmp(name, "INSTALLFINISH") == 0) {
-        window->SendMessage(WM_INSTALLFINISH, 0, 0);
+        window->SendMessage(WM_INSTALLFINISH, static_cast<WPARAM>(value != 0), 0);
         JoinUiThread();   // the user closes the finished page
     }
     return 0;

@@ -132,6 +132,45 @@ TEST_F(CrashProcessTest, CrashLeavesReportAndDumpAndRestartsInReportMode) {
     EXPECT_EQ(CountOf(calls, "bShouldReportCrashAndQuit"), 2) << calls;
 }
 
+// Fault mended: a crash in a program folder that cannot be written left no
+// trace (no report, no dump, no report-mode start). Both now go to the user's
+// own folder, where the report-mode start finds them.
+TEST_F(CrashProcessTest, CrashInAFolderThatCannotBeWrittenReportsFromTheUsersFolder) {
+    NimbexInstall install("read only", true);
+    const std::string probe = install.Dir() + "\\probe.txt";
+    HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        DeleteFileA(probe.c_str());
+    }
+    ASSERT_EQ(file, INVALID_HANDLE_VALUE) << "the folder refuses new files";
+    char local[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableA("LOCALAPPDATA", local, MAX_PATH), 0u);
+    const std::string fallback = std::string(local) + "\\Nimbex\\";
+    const std::string report = fallback + "ERRORLOG.TXT", dump = fallback + "CRASH.DMP";
+    DeleteFileA(report.c_str());
+    DeleteFileA(dump.c_str());
+    const std::string log = "C:\\nimbex_tests\\read only calls.txt";
+    DeleteFileA(log.c_str());
+    SetEnvironmentVariableA("NIMBEX_STANDIN_LOG", log.c_str());
+    {
+        NimbexProcess nimbex(install, "");
+        ASSERT_TRUE(nimbex.WaitForExit(kCrashTimeoutMs));
+    }
+
+    EXPECT_FALSE(FileExists(install.Dir() + "\\ERRORLOG.TXT"));
+    EXPECT_EQ(ReadFileBytes(report).rfind("Nimbex caused an Access Violation", 0), 0u) << ReadFileBytes(report).substr(0, 200);
+    EXPECT_EQ(ReadFileBytes(dump).substr(0, 4), "MDMP");
+    const std::string reported =
+        "bShouldReportCrashAndQuit(\"-CrashReport\") report " + report + " " + dump + "\n";
+    const std::string calls = WaitForCall(log, reported, 60000);
+    EXPECT_NE(calls.find(reported), std::string::npos) << calls;
+    DeleteFileA(report.c_str());
+    DeleteFileA(dump.c_str());
+    RemoveDirectoryA(fallback.c_str());
+    DeleteFileA(log.c_str());
+}
+
 TEST_F(CrashProcessTest, RestartedCopyThatCrashesAgainDoesNotRestart) {
     // Without the crash-report library a report-mode start runs normally; a
     // crash then once restarted the program without end.

@@ -40,6 +40,30 @@ void DeleteTree(const std::string& dir) {
     RemoveDirectoryA(dir.c_str());
 }
 
+// The folder's Unix "immutable" flag, set or cleared through Wine's own way of
+// running a Unix program. The tests run as root, for whom neither the
+// read-only attribute (Wine ignores it on folders) nor Unix permissions stop a
+// write; the flag stops everyone from creating files in the folder.
+bool SetImmutable(const std::string& dir, bool on) {
+    using SpawnFn = LONG(WINAPI*)(char* const* argv, int wait);
+    using UnixNameFn = char*(CDECL*)(const WCHAR* dosName);
+    auto spawn = reinterpret_cast<SpawnFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "__wine_unix_spawnvp")));
+    auto unixName = reinterpret_cast<UnixNameFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    WCHAR wide[MAX_PATH] = {};
+    if (!spawn || !unixName || !MultiByteToWideChar(CP_ACP, 0, dir.c_str(), -1, wide, MAX_PATH)) return false;
+    char* path = unixName(wide);
+    if (!path) return false;
+    char program[] = "chattr";
+    char flag[] = "+i";
+    if (!on) flag[0] = '-';
+    char* argv[] = {program, flag, path, nullptr};
+    LONG status = spawn(argv, TRUE);
+    HeapFree(GetProcessHeap(), 0, path);
+    return status == 0;
+}
+
 struct WindowSearch {
     DWORD processId;
     const char* className;
@@ -78,13 +102,17 @@ HWND WaitForWindow(WindowSearch search, DWORD timeoutMs) {
 
 }  // namespace
 
-NimbexInstall::NimbexInstall(const std::string& name) : m_strDir("C:\\nimbex_tests\\" + name) {
+NimbexInstall::NimbexInstall(const std::string& name, bool readOnly)
+    : m_strDir("C:\\nimbex_tests\\" + name), m_bReadOnly(readOnly) {
     CreateDirectoryA("C:\\nimbex_tests", nullptr);
+    if (readOnly) SetImmutable(m_strDir, false);   // left by a run that did not end
     DeleteTree(m_strDir);
     CopyTree(WinPathFromUnix(EnvText("NIMBEX_DIST")), m_strDir);
+    if (readOnly) SetImmutable(m_strDir, true);
 }
 
 NimbexInstall::~NimbexInstall() {
+    if (m_bReadOnly) SetImmutable(m_strDir, false);
     DeleteTree(m_strDir);
 }
 

@@ -8,13 +8,15 @@
 class NimbexInstall {
 public:
     // Copies dist/<arch> (exe, companions, Language.ini, skin) to C:\nimbex_tests\<name>\.
-    explicit NimbexInstall(const std::string& name);
+    // readOnly: nothing can then be created in the folder (see nimbex_process.cpp).
+    explicit NimbexInstall(const std::string& name, bool readOnly = false);
     ~NimbexInstall();
     const std::string& Dir() const { return m_strDir; }
     void RemoveFile(const char* name) const;
 
 private:
     std::string m_strDir;
+    bool m_bReadOnly;
 };
 
 class NimbexProcess {

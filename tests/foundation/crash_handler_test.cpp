@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "crash_files.h"
 #include "crash_handler.h"
+#include "settings.h"
 #include "test_support.h"
 
 namespace {
@@ -96,6 +98,66 @@ TEST(ModuleVersion, ReadFromTheShippedProgram) {
     EXPECT_STREQ(version.szCompany, "");
     EXPECT_FALSE(ReadModuleVersion(DistFile("Nimbex.exe").c_str(), &version, scratch, 64))
         << "a resource larger than the buffer is not read";
+}
+
+// The user's folder for the crash files: local application data, else the
+// temporary folder; and of the two folders, the one with the newer report.
+class CrashFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char value[MAX_PATH] = {};
+        if (GetEnvironmentVariableA("LOCALAPPDATA", value, MAX_PATH)) m_strLocal = value;
+        CreateDirectoryA("C:\\nimbex_tests", nullptr);
+        CreateDirectoryA(m_strRoot.c_str(), nullptr);
+        SetEnvironmentVariableA("LOCALAPPDATA", m_strRoot.c_str());
+    }
+    void TearDown() override {
+        SetEnvironmentVariableA("LOCALAPPDATA", m_strLocal.empty() ? nullptr : m_strLocal.c_str());
+        for (const std::string& report : {GetProgramDir() + "ERRORLOG.TXT", m_strRoot + "\\Nimbex\\ERRORLOG.TXT"})
+            DeleteFileA(report.c_str());
+        RemoveDirectoryA((m_strRoot + "\\Nimbex").c_str());
+        RemoveDirectoryA(m_strRoot.c_str());
+    }
+    // A report in folder, written `age` minutes ago.
+    static void WriteReportAged(const std::string& folder, int age) {
+        CreateDirectoryA(folder.c_str(), nullptr);
+        const std::string path = folder + "ERRORLOG.TXT";
+        WriteFileBytes(path, "Nimbex caused");
+        HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER when = {{now.dwLowDateTime, now.dwHighDateTime}};
+        when.QuadPart -= (ULONGLONG)age * 60 * 10000000;
+        FILETIME written = {when.LowPart, when.HighPart};
+        SetFileTime(file, nullptr, nullptr, &written);
+        CloseHandle(file);
+    }
+    std::string m_strLocal, m_strRoot = "C:\\nimbex_tests\\crash files test";
+};
+
+TEST_F(CrashFilesTest, FallbackFolderIsTheUsersOwnOrTheTemporaryOne) {
+    char folder[MAX_PATH] = {};
+    ASSERT_TRUE(CrashFallbackFolder(folder, sizeof(folder)));
+    EXPECT_EQ(std::string(folder), m_strRoot + "\\Nimbex\\");
+    char small[12];
+    EXPECT_FALSE(CrashFallbackFolder(small, sizeof(small))) << "too small a buffer";
+
+    SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    ASSERT_TRUE(CrashFallbackFolder(folder, sizeof(folder)));
+    EXPECT_EQ(std::string(folder), std::string(temp) + "Nimbex\\");
+}
+
+TEST_F(CrashFilesTest, ReportModeLooksWhereTheNewerReportIs) {
+    const std::string fallback = m_strRoot + "\\Nimbex\\";
+    EXPECT_EQ(CrashFilesFolder(), "") << "no report anywhere";
+    WriteReportAged(fallback, 10);
+    EXPECT_EQ(CrashFilesFolder(), fallback);
+    WriteReportAged(GetProgramDir(), 20);   // an old report beside a folder that became read-only
+    EXPECT_EQ(CrashFilesFolder(), fallback);
+    WriteReportAged(GetProgramDir(), 1);
+    EXPECT_EQ(CrashFilesFolder(), GetProgramDir());
 }
 
 }  // namespace

@@ -102,12 +102,19 @@ TEST_F(InstallWindowTest, ScriptProgressMovesTheBarUntilTheNextTickButNotTheText
     EXPECT_EQ(BarValue(), wnd->m_nTick) << "the timer's next step takes the bar back";
 }
 
-TEST_F(InstallWindowTest, FinishShowsTheFinishedPage) {
-    Open();
-    StartUninstall();
-    wnd->SendMessage(WM_INSTALLFINISH, 0, 0);
-    EXPECT_EQ(UiGetCurSel(pm(), "switch"), kFinishedPage);
-    EXPECT_TRUE(UiIsShown(pm(), "UnInstallFinish"));
+TEST_F(InstallWindowTest, FinishShowsTheFinishedPageSayingWhatIsLeftForTheRestart) {
+    const struct { WPARAM leftForRestart; const char* text; } cases[] = {
+        {0, u8"Nimbex 已从您的电脑上移除。感谢您的使用！"},
+        {1, u8"Nimbex 已卸载。部分文件正在使用中，将在电脑重新启动后删除。"},
+    };
+    for (const auto& c : cases) {
+        Open();
+        StartUninstall();
+        wnd->SendMessage(WM_INSTALLFINISH, c.leftForRestart, 0);
+        EXPECT_EQ(UiGetCurSel(pm(), "switch"), kFinishedPage);
+        EXPECT_TRUE(UiIsShown(pm(), "UnInstallFinish"));
+        EXPECT_EQ(UiGetText(pm(), "UnInstallResult"), UiText(c.text)) << c.leftForRestart;
+    }
     ASSERT_TRUE(UiClick(pm(), "IdeaBtn"));
     ASSERT_EQ(g_openedUrls.size(), 1u);
     EXPECT_EQ(g_openedUrls[0], "http://bbs.korvel.com/forum.php?mod=forumdisplay&fid=39");
