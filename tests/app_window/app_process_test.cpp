@@ -26,6 +26,18 @@ std::string WindowTextsUnder(HWND window) {
     return texts;
 }
 
+// The box's texts once they name needle (a box fills its texts in after it appears), or as
+// they stand after timeoutMs.
+std::string WindowTextsNaming(HWND window, const std::string& needle, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    std::string texts = WindowTextsUnder(window);
+    while (texts.find(needle) == std::string::npos && GetTickCount() - start < timeoutMs) {
+        Sleep(50);
+        texts = WindowTextsUnder(window);
+    }
+    return texts;
+}
+
 // Each test runs the real program from its own copy of the shipped files.
 class NimbexProcessTest : public ::testing::Test {
 protected:
@@ -188,8 +200,9 @@ TEST_F(NimbexProcessTest, BrokenSkinShowsABoxNamingTheFileAndExitsNonZero) {
         NimbexProcess nimbex(install, "");
         HWND box = WaitForWindowTitled(nimbex.Id(), UiText(u8"错误"), 30000);
         ASSERT_NE(box, nullptr) << "a message box is shown";
-        EXPECT_NE(WindowTextsUnder(box).find(skin), std::string::npos) << WindowTextsUnder(box);
-        EXPECT_NE(WindowTextsUnder(box).find(UiText(u8"重新安装")), std::string::npos);
+        const std::string texts = WindowTextsNaming(box, skin, 5000);
+        EXPECT_NE(texts.find(skin), std::string::npos) << texts;
+        EXPECT_NE(texts.find(UiText(u8"重新安装")), std::string::npos) << texts;
         EXPECT_EQ(nimbex.WaitForMainWindow(0), nullptr);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         DWORD exitCode = 0;
