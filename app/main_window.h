@@ -42,6 +42,9 @@ constexpr UINT WM_SETKORVELDNSDONE = 0x0604;   // wParam 1 changed, 0 not; lPara
 constexpr UINT WM_ADD_LIST_ROW = 0x0432;
 // Posted to itself once the window is up: decodes the animations ahead of use.
 constexpr UINT WM_PRELOAD_ANIMATIONS = WM_APP + 0x21;
+// Posted by the fix button for a hosts line: asks the user once the click is
+// done, then starts the fix.
+constexpr UINT WM_ASK_HOSTS_FIX = WM_APP + 0x22;
 constexpr UINT_PTR kTimerDnsSetPoll = 101;
 constexpr UINT_PTR kTimerCheckAll = 102;
 constexpr UINT_PTR kTimerRelogin = 106;
@@ -198,6 +201,7 @@ private:
     void OnPaintMessage(WPARAM wParam, LPARAM lParam, bool& bHandled);
     void OnStartupProbe(WPARAM wParam, LPARAM lParam, bool& bHandled);
     void OnPreloadAnimations(WPARAM wParam, LPARAM lParam, bool& bHandled);
+    void OnAskHostsFix(WPARAM wParam, LPARAM lParam, bool& bHandled);
     void OnEditNotify(TNotifyUI& msg);
     void OnTaskbarCreated();
     void OnReloginTimer();

@@ -62,6 +62,7 @@ const CKRMainDlg::MessageRoute CKRMainDlg::kMessageRoutes[] = {
     {WM_PAINT, &CKRMainDlg::OnPaintMessage},
     {WM_STARTUP_PROBE, &CKRMainDlg::OnStartupProbe},
     {WM_PRELOAD_ANIMATIONS, &CKRMainDlg::OnPreloadAnimations},
+    {WM_ASK_HOSTS_FIX, &CKRMainDlg::OnAskHostsFix},
 };
 
 // The tray menu: one item, one command.
@@ -360,20 +361,28 @@ void CKRMainDlg::OnLayersAgainClick() {
     StartReadLayers();
 }
 
-// A hosts line is changed only after the user agreed; the other fixes are
-// the switch and the flush the window offers elsewhere without asking.
+// A hosts line is changed only after the user agreed (asked once the click
+// is done); the other fixes are the switch and the flush the window offers
+// elsewhere without asking.
 void CKRMainDlg::OnLayersFixClick() {
     if (!LayerFixMayStart(m_state)) return;
+    if (m_state.staleLayer == StaleLayer::HostsFile)
+        ::PostMessageA(m_hWnd, WM_ASK_HOSTS_FIX, 0, 0);
+    else
+        StartLayerFix();
+}
+
+void CKRMainDlg::OnAskHostsFix(WPARAM, LPARAM, bool& bHandled) {
+    bHandled = true;
     const LayersVerdict verdict = DecideVerdict(m_vecLayers);
-    if (verdict.layer == StaleLayer::HostsFile && verdict.row >= 0 && verdict.row < (int)m_vecLayers.size()) {
-        const LayerRow& row = m_vecLayers[verdict.row];
-        const std::string question = UiText(("将注释掉hosts文件第" + std::to_string(row.line) + "行：").c_str()) +
-                                     "\r\n" + row.note + "\r\n" +
-                                     UiText("修改前会在原文件旁边备份hosts文件。是否继续？");
-        if (!ShowMessageBox(question.c_str(), false, m_hWnd, false, "", "")) return;
-        if (!LayerFixMayStart(m_state)) return;   // something started while the box was open
-    }
-    StartLayerFix();
+    if (!LayerFixMayStart(m_state) || verdict.layer != StaleLayer::HostsFile || verdict.row < 0 ||
+        verdict.row >= (int)m_vecLayers.size())
+        return;
+    const LayerRow& row = m_vecLayers[verdict.row];
+    const std::string question = UiText(("将注释掉hosts文件第" + std::to_string(row.line) + "行：").c_str()) +
+                                 "\r\n" + row.note + "\r\n" + UiText("修改前会在原文件旁边备份hosts文件。是否继续？");
+    if (!ShowMessageBox(question.c_str(), false, m_hWnd, false, "", "")) return;
+    StartLayerFix();   // refuses when something started while the box was open
 }
 
 void CKRMainDlg::RemoteAssistance() {

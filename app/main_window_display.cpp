@@ -299,14 +299,21 @@ void CKRMainDlg::AddLayerRow(const LayerRow& row, const std::vector<std::string>
     }
     const Agreement agreement = RowAgreement(row, reference);
     const long ttl = BoundedTtl(row.ttl);
+    // The second line says what the first has no room for: the hosts line as
+    // written, the server asked, and for the provider's the name asked.
+    std::string detail = row.line > 0 ? row.note : row.server.empty() ? std::string("-") : row.server;
+    const bool provider = row.kind == LayerKind::ProviderServer && !row.origin.empty();
+    if (provider) detail += "  " + row.origin;
+    LayerRow named = row;
+    if (provider) named.origin.clear();
     const struct {
         const char* name;
         std::string text;
     } parts[] = {
-        {"label_layer", LayerNameText(row)},
+        {"label_layer", LayerNameText(named)},
         {"label_layer_answer", LayerAnswerText(row)},
         {"label_layer_agree", AgreementText(agreement)},
-        {"label_layer_server", row.line > 0 ? row.note : row.server.empty() ? std::string("-") : row.server},
+        {"label_layer_server", detail},
         {"label_layer_ttl", ttl < 0 ? std::string() : UiText("剩余") + RemainingTimeText(ttl)},
     };
     for (const auto& part : parts)

@@ -627,7 +627,7 @@ TEST_F(MainWindowWorkersTest, LayersPageShowsTheHostsPinAndFixesItAfterAsking) {
         {0, "hosts文件 第3行", "198.51.100.1", "不一致", "198.51.100.1 demo.kvdns.net", ""},
         {1, "系统解析(程序所得)", "198.51.100.1", "不一致", "-", ""},
         {2, "连接DNS(DHCP)", "203.0.113.7", "一致", "10.1.0.53", "剩余5分钟0秒"},
-        {3, "服务商DNS localdns.korvel.com", "203.0.113.7", "一致", "10.9.0.1", "剩余0秒"},
+        {3, "服务商DNS", "203.0.113.7", "一致", "10.9.0.1  localdns.korvel.com", "剩余0秒"},
         {4, "公共DNS", "无应答", "-", "114.114.114.114", ""},
     };
     for (const auto& r : rows) {

@@ -306,7 +306,7 @@ bool RunTour(Tour& t) {
         {"layers-agree",
          [&] {
              return t.Layers("各层解析结果一致") && t.Expect("shown", "btn_layers_fix", "0") &&
-                    t.LayerRowsHave(UiText("服务商DNS localdns.korvel.com")) && t.ReadableMain();
+                    t.LayerRowsHave("localdns.korvel.com") && t.ReadableMain();
          }},
         {"report",
          [&] {
@@ -363,14 +363,16 @@ bool RunTour(Tour& t) {
          }},
         {"layers-hosts-fixed",
          [&] {
+             // Wine's resolver gets its side of the fix first: the window's
+             // reading after the fix is then what Windows would show.
              std::string asked;
-             return t.Click("btn_layers_fix") &&
+             return t.MirrorHostsFix() && t.Click("btn_layers_fix") &&
                     t.AcknowledgeMessageBoxStarting("将注释掉hosts文件第", asked, t.PageMs()) &&
                     (asked.find(kPinnedLine) != std::string::npos || t.Fail("the question shows no line")) &&
-                    t.LayersVerdict("系统解析缓存") && t.MirrorHostsFix() && t.Click("btn_layers_again") &&
-                    t.LayersVerdict("各层解析结果一致") &&
+                    t.LayersVerdict("各层解析结果一致") && t.LayerRowsHave(UiText("无此域名的行")) &&
+                    t.Expect("shown", "btn_layers_fix", "0") &&
                     (AnsiToUtf8(t.Text("label_layers_message")).rfind("已注释掉hosts文件第", 0) == 0 ||
-                     t.Fail("the page does not say what the fix did"));
+                     t.Fail("the page does not say what the fix did: " + AnsiToUtf8(t.Text("label_layers_message"))));
          }},
         {"report-tray",
          [&] { return t.ReportSaved([&] { return t.PostTrayCommand(kTrayReportCommand); }); }},
