@@ -43,6 +43,7 @@ std::vector<ControlState> ControlStatesFor(const MainWindowState& s) {
         {"btn_report", !s.reportRunning, checkEnded},
         {"btn_layers_fix", LayerFixMayStart(s), fixOffered},
         {"btn_layers_again", !s.LayersBusy(), true},
+        {"label_layers_message", true, s.layersPhase == LayersPhase::Fixing || !s.layersMessage.empty()},
         {"text_check_message", true, s.checkSummary == CheckSummary::Checking},
         {"text_check_message2", true, s.checkSummary == CheckSummary::Passed},
         {"text_check_message3", true, s.checkSummary == CheckSummary::Failed},

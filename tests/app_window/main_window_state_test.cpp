@@ -139,6 +139,13 @@ const StateCase kCases[] = {
     {"the fix holds the repair",
      [](MainWindowState& s) { s.layersPhase = LayersPhase::Fixing, s.failedStage = FailedStage::Dns; },
      "btn_repaire", false, true},
+    {"no fix yet: no fix line", [](MainWindowState& s) { s.layersPhase = LayersPhase::Read; }, "label_layers_message",
+     true, false},
+    {"the fix runs: its line shows", [](MainWindowState& s) { s.layersPhase = LayersPhase::Fixing; },
+     "label_layers_message", true, true},
+    {"after the fix: what it did",
+     [](MainWindowState& s) { s.layersPhase = LayersPhase::Read, s.layersMessage = "done"; }, "label_layers_message",
+     true, true},
     {"a reading holds nothing else", [](MainWindowState& s) { s.layersPhase = LayersPhase::Reading; },
      "btn_checkall", true, true},
 };
