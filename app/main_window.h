@@ -24,6 +24,7 @@
 
 #include "diag_views.h"
 #include "dns_switch.h"
+#include "layers_read.h"
 #include "login_view.h"
 #include "login_worker.h"
 #include "main_window_state.h"
@@ -41,6 +42,9 @@ constexpr UINT WM_SETKORVELDNSDONE = 0x0604;   // wParam 1 changed, 0 not; lPara
 constexpr UINT WM_ADD_LIST_ROW = 0x0432;
 // Posted to itself once the window is up: decodes the animations ahead of use.
 constexpr UINT WM_PRELOAD_ANIMATIONS = WM_APP + 0x21;
+// Posted by the fix button for a hosts line: asks the user once the click is
+// done, then starts the fix.
+constexpr UINT WM_ASK_HOSTS_FIX = WM_APP + 0x22;
 constexpr UINT_PTR kTimerDnsSetPoll = 101;
 constexpr UINT_PTR kTimerCheckAll = 102;
 constexpr UINT_PTR kTimerRelogin = 106;
@@ -78,6 +82,18 @@ struct MainWindowWorkers {
     void (*remoteAssistance)(const std::string& vendorId);
     // Name resolution of the provider's servers at start-up (ResolveDomainCached).
     int (*resolveName)(const char* name, AddressList& list, bool clear);
+    // The resolution layers of a domain (ReadLayers) and the fix of the layer
+    // a verdict names (FixStaleLayer).
+    std::vector<LayerRow> (*readLayers)(const std::string& domain);
+    LayerFixReport (*fixLayer)(const std::string& domain, const std::vector<LayerRow>& rows,
+                               const LayersVerdict& verdict);
+    // The support report: its text for a domain ("" when none is logged in),
+    // the window's last check and link check added (GatherSupportFacts and
+    // SupportReportText), and where it was saved, "" when it was not
+    // (SaveSupportReport).
+    std::string (*supportReport)(const std::string& domain, const std::vector<std::string>& checkLines,
+                                 const std::string& linkTranscript);
+    std::string (*saveReport)(const std::string& text);
 };
 
 // The toolbox hook of the window (no toolbox window exists yet).
@@ -129,6 +145,10 @@ public:
     void OnUpgradeClick();
     void OnRenewClick();
     void OnKorvelDnsClick();
+    void OnLayersClick();
+    void OnLayersAgainClick();
+    void OnLayersFixClick();
+    void StartSupportReport();
     // The tray menu with its items checked from the current state; the caller frees it.
     HMENU LoadTrayMenu();
     // Arms the relogin timer (the login's view calls it on this thread).
@@ -144,6 +164,7 @@ public:
     void ShowLoginFailed(const std::string& text);
     void ShowSubnetConflict();
     void ShowLinkCheckState(LinkCheckMode mode, const std::string& transcript, LinkVerdict verdict);
+    void ShowLayers(const std::vector<LayerRow>& rows);
     bool IsNatFlagSet();
     void SetNatFlag(int value);
 
@@ -180,6 +201,7 @@ private:
     void OnPaintMessage(WPARAM wParam, LPARAM lParam, bool& bHandled);
     void OnStartupProbe(WPARAM wParam, LPARAM lParam, bool& bHandled);
     void OnPreloadAnimations(WPARAM wParam, LPARAM lParam, bool& bHandled);
+    void OnAskHostsFix(WPARAM wParam, LPARAM lParam, bool& bHandled);
     void OnEditNotify(TNotifyUI& msg);
     void OnTaskbarCreated();
     void OnReloginTimer();
@@ -204,6 +226,10 @@ private:
     void FinishCheckAll();
     void FinishLinkCheck();
     void FinishDnsChange(DnsChangeKind kind, DnsChangeOutcome outcome);
+    void StartReadLayers();
+    void StartLayerFix();
+    void FinishLayers(const std::vector<LayerRow>& rows, const std::string& fixText);
+    void FinishSupportReport(const std::string& text, const std::string& path);
     CWorkerThread* StartWorker(const UiTaskOwnerRef& owner, std::function<void()> body, std::function<void()> done);
     void Retire(CWorkerThread*& thread);
     void StopWorkers();
@@ -217,6 +243,7 @@ private:
     void SetLabel(const char* name, const std::string& text);
     void SetStill(const char* name, const char* image);
     void ShowStageResult(const char* label, bool passed);
+    void AddLayerRow(const LayerRow& row, const std::vector<std::string>& reference);
     void SelectPage(const char* tabs, int page);
     int CurrentPage(const char* tabs);
 
@@ -232,6 +259,11 @@ private:
     CNatFlag* m_pNatFlag = nullptr;
     bool m_bNatFlagOurs = false;    // the NAT flag holds 1 because this program set it
 
+    std::vector<std::string> m_vecCheckLines;   // the last check's stages and rows, for the report
+    std::string m_strLinkTranscript;            // the last link check's transcript, for the report
+    std::vector<LayerRow> m_vecLayers;          // the last reading of the layers
+    CDialogBuilder m_cLayerRowBuilder;
+
     MainWindowState m_state;
     CUiTaskOwner m_cTaskOwner;                    // the window: its workers' reports
     std::unique_ptr<CUiTaskOwner> m_cLoginOwner;  // the running login, revoked when abandoned
@@ -240,5 +272,7 @@ private:
     CWorkerThread* m_pDnsRepairThread = nullptr;
     CWorkerThread* m_pLinkCheckThread = nullptr;
     CWorkerThread* m_pDnsSetThread = nullptr;
+    CWorkerThread* m_pLayersThread = nullptr;
+    CWorkerThread* m_pReportThread = nullptr;
     std::vector<CWorkerThread*> m_vecRetiredThreads;
 };

@@ -46,6 +46,10 @@ const UiClickRoute<CKRMainDlg> kClickRoutes[] = {
     {"btn_googledns", &CKRMainDlg::StartPublicDns},
     {"btn_korveldns", &CKRMainDlg::OnKorvelDnsClick},
     {"btn_recoverdns", &CKRMainDlg::RecoverDns},
+    {"btn_layers", &CKRMainDlg::OnLayersClick},
+    {"btn_layers_again", &CKRMainDlg::OnLayersAgainClick},
+    {"btn_layers_fix", &CKRMainDlg::OnLayersFixClick},
+    {"btn_report", &CKRMainDlg::StartSupportReport},
 };
 
 }  // namespace
@@ -58,11 +62,13 @@ const CKRMainDlg::MessageRoute CKRMainDlg::kMessageRoutes[] = {
     {WM_PAINT, &CKRMainDlg::OnPaintMessage},
     {WM_STARTUP_PROBE, &CKRMainDlg::OnStartupProbe},
     {WM_PRELOAD_ANIMATIONS, &CKRMainDlg::OnPreloadAnimations},
+    {WM_ASK_HOSTS_FIX, &CKRMainDlg::OnAskHostsFix},
 };
 
 // The tray menu: one item, one command.
 const CKRMainDlg::TrayRoute CKRMainDlg::kTrayRoutes[] = {
     {ID_TRAY_SHOW, &CKRMainDlg::BringToFront},
+    {ID_TRAY_REPORT, &CKRMainDlg::StartSupportReport},
     {ID_TRAY_AUTORUN, &CKRMainDlg::ToggleAutorun},
     {ID_TRAY_FLUSHDNS, &CKRMainDlg::ToggleFlushDns},
     {ID_TRAY_EXIT, &CKRMainDlg::ExitProgram},
@@ -250,8 +256,10 @@ HMENU CKRMainDlg::LoadTrayMenu() {
         if (menu) DestroyMenu(menu);
         return nullptr;
     }
-    CheckMenuItem(items, ID_TRAY_AUTORUN, MF_BYCOMMAND | (IsAutorunEnabled() ? MF_CHECKED : MF_UNCHECKED));
-    CheckMenuItem(items, ID_TRAY_FLUSHDNS, MF_BYCOMMAND | (IsPeriodicFlushOn() ? MF_CHECKED : MF_UNCHECKED));
+    for (const TrayItemState& item : TrayItemStatesFor(m_state, IsAutorunEnabled(), IsPeriodicFlushOn())) {
+        CheckMenuItem(items, item.id, MF_BYCOMMAND | (item.checked ? MF_CHECKED : MF_UNCHECKED));
+        EnableMenuItem(items, item.id, MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED));
+    }
     return menu;
 }
 
@@ -339,8 +347,42 @@ void CKRMainDlg::OnCleanDnsCachePage() {
     SelectPage("switch1", kPageClearCache);
 }
 
+// The layers page's back button returns to the check it was opened from.
 void CKRMainDlg::OnReturnClick() {
-    SelectPage("switch1", kPageHome);
+    SelectPage("switch1", CurrentPage("switch1") == kPageLayers ? kPageCheck : kPageHome);
+}
+
+void CKRMainDlg::OnLayersClick() {
+    SelectPage("switch1", kPageLayers);
+    StartReadLayers();
+}
+
+void CKRMainDlg::OnLayersAgainClick() {
+    StartReadLayers();
+}
+
+// A hosts line is changed only after the user agreed (asked once the click
+// is done); the other fixes are the switch and the flush the window offers
+// elsewhere without asking.
+void CKRMainDlg::OnLayersFixClick() {
+    if (!LayerFixMayStart(m_state)) return;
+    if (m_state.staleLayer == StaleLayer::HostsFile)
+        ::PostMessageA(m_hWnd, WM_ASK_HOSTS_FIX, 0, 0);
+    else
+        StartLayerFix();
+}
+
+void CKRMainDlg::OnAskHostsFix(WPARAM, LPARAM, bool& bHandled) {
+    bHandled = true;
+    const LayersVerdict verdict = DecideVerdict(m_vecLayers);
+    if (!LayerFixMayStart(m_state) || verdict.layer != StaleLayer::HostsFile || verdict.row < 0 ||
+        verdict.row >= (int)m_vecLayers.size())
+        return;
+    const LayerRow& row = m_vecLayers[verdict.row];
+    const std::string question = UiText(("将注释掉hosts文件第" + std::to_string(row.line) + "行：").c_str()) +
+                                 "\r\n" + row.note + "\r\n" + UiText("修改前会在原文件旁边备份hosts文件。是否继续？");
+    if (!ShowMessageBox(question.c_str(), false, m_hWnd, false, "", "")) return;
+    StartLayerFix();   // refuses when something started while the box was open
 }
 
 void CKRMainDlg::RemoteAssistance() {

@@ -5,6 +5,7 @@
 #include "ansi_text.h"
 
 #include "check_all.h"
+#include "layers_model.h"
 #include "link_check.h"
 #include "message_box.h"
 #include "nat_flag.h"
@@ -24,14 +25,16 @@ struct StageLook {
     const char* label;
     const char* picture;
     const char* still;
+    const char* name;   // as the page and the support report call it (UTF-8)
 };
 
 // The controls of each stage, by CheckStageIndex.
 const StageLook kStages[] = {
-    {"label_check_result", "control_net_gif", "net.png"},
-    {"label_dns_result", "control_dns_gif", "dns.png"},
-    {"label_dns_cache_result", "control_dns_cache_gif", "dns-cache.png"},
+    {"label_check_result", "control_net_gif", "net.png", "网络连接"},
+    {"label_dns_result", "control_dns_gif", "dns.png", "DNS解析"},
+    {"label_dns_cache_result", "control_dns_cache_gif", "dns-cache.png", "DNS缓存"},
 };
+const DWORD kNoOpinionColor = 0xFF646A73;
 const char* const kStageAnimations[] = {"net.gif", "dns.gif", "dns-cache.gif"};
 
 const char* const kRankBadges[] = {"rank_free.png", "rank_vip.png", "rank_enterprise.png", "rank_personal.png",
@@ -78,6 +81,8 @@ void CKRMainDlg::SetStill(const char* name, const char* image) {
 }
 
 void CKRMainDlg::ShowStageResult(const char* label, bool passed) {
+    for (const StageLook& look : kStages)
+        if (std::string(look.label) == label) m_vecCheckLines.push_back(UiText(look.name) + UiText(passed ? "：正常" : "：异常"));
     CControlUI* control = FindControl(label);
     if (!control) return;
     control->SetText(UiText(passed ? "正常" : "异常"));
@@ -121,6 +126,7 @@ void CKRMainDlg::ResetCheckPage() {
         if (CGifUI* gif = AsGif(overall)) gif->SetGifImage("det_checking.gif");
     }
     ClearCheckDetails();
+    m_vecCheckLines.clear();
     m_state.checkSummary = CheckSummary::Checking;
     m_state.failedStage = FailedStage::None;
     m_state.repair = RepairPhase::None;
@@ -133,6 +139,7 @@ void CKRMainDlg::ClearCheckDetails() {
 
 // One row of the check's details list, built from the row template (read once).
 void CKRMainDlg::AddListRow(const std::string& text, bool bHighlight) {
+    m_vecCheckLines.push_back(text);
     CControlUI* row = m_cListBuilder.GetMarkup()->IsValid()
                           ? m_cListBuilder.Create(this, &m_PaintManager)
                           : m_cListBuilder.Create("list_item.xml", nullptr, this, &m_PaintManager);
@@ -265,6 +272,55 @@ void CKRMainDlg::ShowLinkCheckState(LinkCheckMode mode, const std::string& trans
     }
     SetStill("checknetwork_gif", "checknetwork.png");
     SetLabel("text_checknatwork_end2", transcript);
+    m_strLinkTranscript = transcript;
     m_state.linkPhase = LinkCheckPhase::Finished;
     m_state.linkVerdict = verdict;
+}
+
+// The layers list: one row per layer from its template (read once), its
+// agreement coloured as the stages' results are.
+void CKRMainDlg::ShowLayers(const std::vector<LayerRow>& rows) {
+    auto* list = static_cast<CListUI*>(FindControl("list_layers"));
+    if (!list) return;
+    list->RemoveAll();
+    const std::vector<std::string> reference = ReferenceAddresses(rows);
+    for (const LayerRow& row : rows) AddLayerRow(row, reference);
+}
+
+void CKRMainDlg::AddLayerRow(const LayerRow& row, const std::vector<std::string>& reference) {
+    CControlUI* item = m_cLayerRowBuilder.GetMarkup()->IsValid()
+                           ? m_cLayerRowBuilder.Create(this, &m_PaintManager)
+                           : m_cLayerRowBuilder.Create("layers_item.xml", nullptr, this, &m_PaintManager);
+    if (!item) return;
+    auto* list = static_cast<CListUI*>(FindControl("list_layers"));
+    if (!list) {
+        m_PaintManager.AddOrphan(item);
+        return;
+    }
+    const Agreement agreement = RowAgreement(row, reference);
+    const long ttl = BoundedTtl(row.ttl);
+    // The second line says what the first has no room for: the hosts line as
+    // written, the server asked, and for the provider's the name asked.
+    std::string detail = row.line > 0 ? row.note : row.server.empty() ? std::string("-") : row.server;
+    const bool provider = row.kind == LayerKind::ProviderServer && !row.origin.empty();
+    if (provider) detail += "  " + row.origin;
+    LayerRow named = row;
+    if (provider) named.origin.clear();
+    const struct {
+        const char* name;
+        std::string text;
+    } parts[] = {
+        {"label_layer", LayerNameText(named)},
+        {"label_layer_answer", LayerAnswerText(row)},
+        {"label_layer_agree", AgreementText(agreement)},
+        {"label_layer_server", detail},
+        {"label_layer_ttl", ttl < 0 ? std::string() : UiText("剩余") + RemainingTimeText(ttl)},
+    };
+    for (const auto& part : parts)
+        if (CControlUI* label = m_PaintManager.FindSubControlByName(item, part.name)) label->SetText(part.text);
+    if (CControlUI* mark = m_PaintManager.FindSubControlByName(item, "label_layer_agree"))
+        mark->SetTextColor(agreement == Agreement::Agrees    ? kPassedColor
+                           : agreement == Agreement::Differs ? kFailedColor
+                                                             : kNoOpinionColor);
+    list->Add(item);
 }

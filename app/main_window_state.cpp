@@ -1,10 +1,18 @@
 #include "main_window_state.h"
 
 #include "ansi_text.h"
+#include "layers_read.h"
 #include "link_check.h"
+#include "resource_ids.h"
 
 bool CheckMayStart(const MainWindowState& s) {
-    return !s.CheckBusy() && !s.linkCheckRunning && !s.dnsRunning && s.repair != RepairPhase::Running;
+    return !s.CheckBusy() && !s.linkCheckRunning && !s.dnsRunning && s.repair != RepairPhase::Running &&
+           s.layersPhase != LayersPhase::Fixing;
+}
+
+bool LayerFixMayStart(const MainWindowState& s) {
+    return s.layersPhase == LayersPhase::Read && !LayerFixButtonText(s.staleLayer).empty() && !s.dnsRunning &&
+           !s.CheckBusy() && s.repair != RepairPhase::Running;
 }
 
 std::vector<ControlState> ControlStatesFor(const MainWindowState& s) {
@@ -14,6 +22,11 @@ std::vector<ControlState> ControlStatesFor(const MainWindowState& s) {
     const bool linkReady = s.linkPhase == LinkCheckPhase::Ready;
     const bool linkDone = s.linkPhase == LinkCheckPhase::Finished;
     const bool repairShown = s.failedStage != FailedStage::None;
+    // The layers and the report are offered once a check has ended.
+    const bool checkEnded = !checking && s.checkSummary != CheckSummary::Checking;
+    const bool fixOffered = (s.layersPhase == LayersPhase::Read || s.layersPhase == LayersPhase::Fixing) &&
+                            !LayerFixButtonText(s.staleLayer).empty();
+    const bool dnsFree = !s.dnsRunning && s.layersPhase != LayersPhase::Fixing;
     return {
         {"btn_login", !s.loginRunning, true},
         {"btn_changedomain", true, true},
@@ -24,7 +37,13 @@ std::vector<ControlState> ControlStatesFor(const MainWindowState& s) {
         {"control_logo", true, s.mainLayout},
         {"btn_checkall", !s.reloginRunning && CheckMayStart(s), true},
         {"btn_recheck", CheckMayStart(s), s.recheckShown},
-        {"btn_repaire", s.repair != RepairPhase::Running && !s.dnsRunning && !checking, repairShown},
+        {"btn_repaire", s.repair != RepairPhase::Running && dnsFree && !checking, repairShown},
+        {"layout_check_actions", true, repairShown || s.recheckShown || checkEnded},
+        {"btn_layers", true, checkEnded},
+        {"btn_report", !s.reportRunning, checkEnded},
+        {"btn_layers_fix", LayerFixMayStart(s), fixOffered},
+        {"btn_layers_again", !s.LayersBusy(), true},
+        {"label_layers_message", true, s.layersPhase == LayersPhase::Fixing || !s.layersMessage.empty()},
         {"text_check_message", true, s.checkSummary == CheckSummary::Checking},
         {"text_check_message2", true, s.checkSummary == CheckSummary::Passed},
         {"text_check_message3", true, s.checkSummary == CheckSummary::Failed},
@@ -34,9 +53,9 @@ std::vector<ControlState> ControlStatesFor(const MainWindowState& s) {
         {"text_checknatwork_finish", true, linkDone},
         {"text_checknatwork_end", true, linkDone},
         {"text_checknatwork_end2", true, linkDone},
-        {"btn_googledns", !s.dnsRunning, true},
-        {"btn_korveldns", !s.dnsRunning, true},
-        {"btn_recoverdns", !s.dnsRunning, true},
+        {"btn_googledns", dnsFree, true},
+        {"btn_korveldns", dnsFree, true},
+        {"btn_recoverdns", dnsFree, true},
     };
 }
 
@@ -65,7 +84,30 @@ std::vector<ControlText> ControlTextsFor(const MainWindowState& s) {
     }
     const bool linkDone = s.linkPhase == LinkCheckPhase::Finished;
     texts.push_back({"text_checknatwork_result", linkDone ? LinkCheckVerdictText(s.linkVerdict) : std::string()});
+    const bool reading = s.layersPhase == LayersPhase::Reading;
+    const bool fixing = s.layersPhase == LayersPhase::Fixing;
+    texts.push_back({"text_layers_verdict", reading ? UiText("正在读取各层的解析结果，请稍候...") : s.layersVerdict});
+    texts.push_back({"label_layers_message", fixing ? UiText("正在修复，完成后重新读取各层...") : s.layersMessage});
+    texts.push_back({"btn_layers_fix", LayerFixButtonText(s.staleLayer)});
     return texts;
+}
+
+std::vector<TrayItemState> TrayItemStatesFor(const MainWindowState& s, bool autorun, bool periodicFlush) {
+    return {
+        {ID_TRAY_SHOW, false, true},
+        {ID_TRAY_REPORT, false, !s.reportRunning},
+        {ID_TRAY_AUTORUN, autorun, true},
+        {ID_TRAY_FLUSHDNS, periodicFlush, true},
+        {ID_TRAY_EXIT, false, true},
+    };
+}
+
+std::string SupportReportNotice(const std::string& path, bool copied) {
+    if (path.empty())
+        return UiText(copied ? "支持报告无法保存到桌面或程序目录，已复制到剪贴板，可直接粘贴给客服人员。"
+                             : "支持报告无法保存到桌面或程序目录，也未能复制到剪贴板，请稍后再试。");
+    return UiText("支持报告已保存到：") + "\r\n" + path + "\r\n" +
+           UiText(copied ? "并已复制到剪贴板，可直接粘贴给客服人员。" : "剪贴板正被占用，未能复制，请打开文件发送。");
 }
 
 FailedStage FailedStageOf(int stageReport) {

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "diag_views.h"
+#include "layers_model.h"
 #include "login_view.h"
 
 // The pages of the two tab layouts.
 enum LoginPage : int { kPageLogin = 0, kPageLoggedIn = 1 };              // "switch0"
 enum PanelPage : int { kPageHome = 0, kPageCheck = 1, kPageLinkCheck = 2,  // "switch1"
-                       kPageChangeDns = 3, kPageClearCache = 4 };
+                       kPageChangeDns = 3, kPageClearCache = 4, kPageLayers = 5 };
 
 // The fonts of the skin's font table that the window picks by number.
 enum SkinFont : int { kFontNormal = 0, kFontHighlight = 2 };
@@ -31,6 +32,9 @@ enum class LinkCheckPhase { Ready, Running, Finished };
 enum class DnsChangeKind { Repair = 0, ProviderSwitch = 1, PublicSwitch, Restore };
 // NothingSaved: a restore was asked for with no servers saved at the first start.
 enum class DnsMessage { Untouched, Applying, Applied, Failed, NothingSaved };
+// The layers page: nothing read yet, a reading runs, read, or the fix of the
+// stale layer runs (the layers are read again at its end).
+enum class LayersPhase { NotRead, Reading, Read, Fixing };
 
 struct MainWindowState {
     bool oemVendor = false;
@@ -50,8 +54,14 @@ struct MainWindowState {
     LinkVerdict linkVerdict = LinkVerdict::Connected;   // of the finished link check
     bool dnsRunning = false;       // a DNS switch, restore or repair worker runs
     DnsMessage dnsMessage = DnsMessage::Untouched;
+    LayersPhase layersPhase = LayersPhase::NotRead;
+    StaleLayer staleLayer = StaleLayer::None;   // the verdict of the last reading
+    std::string layersVerdict;     // its text (ANSI)
+    std::string layersMessage;     // what the last fix did (ANSI), "" before one
+    bool reportRunning = false;    // a support report is gathered and saved
 
     bool CheckBusy() const { return checkPhase != CheckPhase::Idle; }
+    bool LayersBusy() const { return layersPhase == LayersPhase::Reading || layersPhase == LayersPhase::Fixing; }
 };
 
 struct ControlState {
@@ -61,9 +71,12 @@ struct ControlState {
 };
 
 // Whether a check may start (check-all or recheck): not beside another check
-// or the link check (one echo object), nor while a DNS change or repair runs,
-// whose outcome would show over the check's stages.
+// or the link check (one echo object), nor while a DNS change, a repair or a
+// layer's fix runs, whose outcome would show over the check's stages.
 bool CheckMayStart(const MainWindowState& s);
+// Whether the fix of the stale layer may start: the verdict offers one and
+// nothing else changes the DNS or checks it meanwhile.
+bool LayerFixMayStart(const MainWindowState& s);
 
 // Every control the record governs, each once.
 std::vector<ControlState> ControlStatesFor(const MainWindowState& s);
@@ -75,6 +88,18 @@ struct ControlText {
 
 // The texts the record decides; a control it says nothing about keeps its text.
 std::vector<ControlText> ControlTextsFor(const MainWindowState& s);
+
+// The tray menu's items: checked and enabled.
+struct TrayItemState {
+    unsigned id;
+    bool checked;
+    bool enabled;
+};
+std::vector<TrayItemState> TrayItemStatesFor(const MainWindowState& s, bool autorun, bool periodicFlush);
+
+// What the window says once a support report was made (ANSI): where it was
+// saved ("" when it could not be) and whether it is on the clipboard.
+std::string SupportReportNotice(const std::string& path, bool copied);
 
 // The stage a failure report names (kNetworkFailed, kDnsFailed, kDnsCacheFailed).
 FailedStage FailedStageOf(int stageReport);

@@ -16,6 +16,7 @@
 #include "fixed_wait.h"
 #include "framework/worker_thread.h"
 #include "message_box.h"
+#include "support_report_save.h"
 #include "uilib.h"
 
 namespace {
@@ -299,6 +300,91 @@ void CKRMainDlg::FinishDnsChange(DnsChangeKind kind, DnsChangeOutcome outcome) {
     ShowMessageBox(UiText("修复完成，请重新检测").c_str(), false, m_hWnd, false, "", "");
 }
 
+// --- layers and the support report --------------------------------------------
+
+// The logged-in domain: what the layers and the report are about.
+void CKRMainDlg::StartReadLayers() {
+    if (m_state.LayersBusy() || m_strSavedDomain.empty()) return;
+    Retire(m_pLayersThread);
+    m_state.layersPhase = LayersPhase::Reading;
+    m_state.layersMessage.clear();
+    auto rows = std::make_shared<std::vector<LayerRow>>();
+    const std::string domain = m_strSavedDomain;
+    auto readLayers = m_workers.readLayers;
+    m_pLayersThread = StartWorker(
+        m_cTaskOwner.Ref(), [rows, domain, readLayers]() { *rows = readLayers(domain); },
+        [this, rows]() { FinishLayers(*rows, std::string()); });
+    if (!m_pLayersThread) FinishLayers({}, std::string());
+}
+
+// The fix of the layer the last reading named, then a new reading, on one worker.
+void CKRMainDlg::StartLayerFix() {
+    if (!LayerFixMayStart(m_state)) return;
+    Retire(m_pLayersThread);
+    m_state.layersPhase = LayersPhase::Fixing;
+    m_state.layersMessage.clear();
+    struct Result {
+        std::vector<LayerRow> rows;
+        std::string text;
+    };
+    auto result = std::make_shared<Result>();
+    const std::string domain = m_strSavedDomain;
+    const std::vector<LayerRow> rows = m_vecLayers;
+    auto fixLayer = m_workers.fixLayer;
+    auto readLayers = m_workers.readLayers;
+    m_pLayersThread = StartWorker(
+        m_cTaskOwner.Ref(),
+        [result, domain, rows, fixLayer, readLayers]() {
+            result->text = fixLayer(domain, rows, DecideVerdict(rows)).text;
+            result->rows = readLayers(domain);
+        },
+        [this, result]() { FinishLayers(result->rows, result->text); });
+    if (!m_pLayersThread) FinishLayers(m_vecLayers, UiText("修复未能开始"));
+}
+
+void CKRMainDlg::FinishLayers(const std::vector<LayerRow>& rows, const std::string& fixText) {
+    m_vecLayers = rows;
+    const LayersVerdict verdict = DecideVerdict(rows);
+    m_state.layersPhase = LayersPhase::Read;
+    m_state.staleLayer = verdict.layer;
+    m_state.layersVerdict = VerdictText(m_strSavedDomain, rows, verdict);
+    m_state.layersMessage = fixText;
+    ShowLayers(rows);
+}
+
+// Gathered and saved on a worker; the clipboard belongs to this thread.
+void CKRMainDlg::StartSupportReport() {
+    if (m_state.reportRunning) return;
+    Retire(m_pReportThread);
+    m_state.reportRunning = true;
+    struct Result {
+        std::string text;
+        std::string path;
+    };
+    auto result = std::make_shared<Result>();
+    const std::string domain = m_state.mainLayout ? m_strSavedDomain : std::string();
+    const std::vector<std::string> checkLines = m_vecCheckLines;
+    const std::string transcript = m_strLinkTranscript;
+    auto supportReport = m_workers.supportReport;
+    auto saveReport = m_workers.saveReport;
+    m_pReportThread = StartWorker(
+        m_cTaskOwner.Ref(),
+        [result, domain, checkLines, transcript, supportReport, saveReport]() {
+            result->text = supportReport(domain, checkLines, transcript);
+            result->path = saveReport(result->text);
+        },
+        [this, result]() { FinishSupportReport(result->text, result->path); });
+    if (!m_pReportThread) FinishSupportReport(std::string(), std::string());
+}
+
+void CKRMainDlg::FinishSupportReport(const std::string& text, const std::string& path) {
+    m_state.reportRunning = false;
+    const bool copied = !text.empty() && CopyTextToClipboard(m_hWnd, text);
+    WriteLog("support report saved to \"%s\", %s the clipboard\n", path.c_str(), copied ? "on" : "not on");
+    ApplyState();
+    ShowMessageBox(SupportReportNotice(path, copied).c_str(), false, m_hWnd, false, "", "");
+}
+
 // --- the end ----------------------------------------------------------------
 
 // Every worker ends with the window: what is still on its way to the UI
@@ -309,10 +395,11 @@ void CKRMainDlg::StopWorkers() {
     if (m_cLoginOwner) m_cLoginOwner->Revoke();
     // A DNS change cut between its netsh commands would leave the connection
     // with one server: it may end its command sequence first (bounded).
-    for (CWorkerThread* dns : {m_pDnsRepairThread, m_pDnsSetThread})
+    CWorkerThread* layerFix = m_state.layersPhase == LayersPhase::Fixing ? m_pLayersThread : nullptr;
+    for (CWorkerThread* dns : {m_pDnsRepairThread, m_pDnsSetThread, layerFix})
         if (dns && !dns->Wait(kDnsChangeExitWaitMs)) WriteLog("DNS change still running at exit\n");
     for (CWorkerThread** thread : {&m_pLoginThread, &m_pCheckThread, &m_pDnsRepairThread, &m_pLinkCheckThread,
-                                   &m_pDnsSetThread})
+                                   &m_pDnsSetThread, &m_pLayersThread, &m_pReportThread})
         if (*thread) m_vecRetiredThreads.push_back(*thread), *thread = nullptr;
     const DWORD deadline = GetTickCount() + 200;
     for (CWorkerThread* thread : m_vecRetiredThreads) {

@@ -8,8 +8,10 @@
 #include "host_list.h"
 #include "dns_switch.h"
 #include "link_check.h"
+#include "layers_read.h"
 #include "login_worker.h"
 #include "main_window.h"
+#include "support_report_save.h"
 #include "tandrix_launcher.h"
 
 namespace {
@@ -32,9 +34,22 @@ void RemoteAssistance(const std::string& vendorId) {
     StartTandrixLauncher(vendorId);
 }
 
+std::vector<LayerRow> Layers(const std::string& domain) {
+    return ReadLayers(domain);
+}
+
+std::string SupportReport(const std::string& domain, const std::vector<std::string>& checkLines,
+                          const std::string& linkTranscript) {
+    SupportFacts facts = GatherSupportFacts(domain);
+    facts.checkLines = checkLines;
+    facts.linkTranscript = linkTranscript;
+    return SupportReportText(facts);
+}
+
 const MainWindowWorkers kProgramWorkers = {
     &CheckAllWorker, &LinkCheckWorker, &Login, &ProviderDnsWorker, &PublicDnsWorker, &RestoreDnsWorker,
-    &StopTunnel, &RemoteAssistance, &ResolveDomainCached,
+    &StopTunnel, &RemoteAssistance, &ResolveDomainCached, &Layers, &FixStaleLayer, &SupportReport,
+    &SaveSupportReport,
 };
 
 }  // namespace

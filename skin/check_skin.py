@@ -32,9 +32,12 @@ MAIN_CONTROLS = """
     text_checknatwork_finish text_checknatwork_end text_checknatwork_end2 text_checknatwork_result
     btn_googledns btn_korveldns btn_recoverdns label_change_dns_message
     btn_cleardnscache cleardns_gif label_cleardnscache_message1
+    layout_check_actions btn_layers btn_report
+    btn_layers_again text_layers_verdict btn_layers_fix label_layers_message list_layers
 """.split()
 MESSAGEBOX_CONTROLS = "text_message btn_ok btn_cancel btn_close btn_url btn_urlleft".split()
 LIST_ITEM_CONTROLS = ["label_content"]
+LAYERS_ITEM_CONTROLS = "label_layer label_layer_answer label_layer_agree label_layer_server label_layer_ttl".split()
 # The uninstaller's window (KRSetupSkinDll).
 UNINSTALL_CONTROLS = """
     switch UnInstallProgress UnInstalling CloseBtn1 UninstallBtn MinBtn CloseBtn CancelBtn
@@ -54,7 +57,7 @@ IMAGE_ATTRS = ("bkimage", "normalimage", "hotimage", "pushedimage", "disabledima
                "selectedimage", "foreimage")
 
 # Inner pages the program selects by index.
-TAB_PAGES = {"switch0": 2, "switch1": 5, "switch": 3}
+TAB_PAGES = {"switch0": 2, "switch1": 6, "switch": 3}
 
 
 def image_size(path):
@@ -102,7 +105,7 @@ def check_file(stage, name, required, faults):
         return
     if root.tag != "Window":
         faults.append(f"{name}: the root is <{root.tag}>, not <Window>")
-    if name != "list_item.xml":
+    if name not in ("list_item.xml", "layers_item.xml"):
         for attr in ("size", "caption", "sizebox", "roundcorner"):
             if root.get(attr) is None:
                 faults.append(f"{name}: <Window> has no {attr}")
@@ -135,6 +138,7 @@ def main(stage):
     check_file(stage, "main.xml", MAIN_CONTROLS, faults)
     check_file(stage, "messagebox.xml", MESSAGEBOX_CONTROLS, faults)
     check_file(stage, "list_item.xml", LIST_ITEM_CONTROLS, faults)
+    check_file(stage, "layers_item.xml", LAYERS_ITEM_CONTROLS, faults)
     check_file(stage, "UninstallMainWnd.xml", UNINSTALL_CONTROLS, faults)
     for image in RUNTIME_IMAGES:
         if not os.path.isfile(os.path.join(stage, image)):

@@ -379,6 +379,7 @@ def make_buttons(out):
     save_sprite(f"{out}/btn_primary.png", button_states(282, 36, "primary"))
     save_sprite(f"{out}/btn_ok.png", button_states(76, 28, "primary"))
     save_sprite(f"{out}/btn_cancel.png", button_states(76, 28, "secondary"))
+    save_sprite(f"{out}/btn_secondary.png", button_states(84, 36, "secondary"))
 
 
 DNS_BUTTONS = [  # file, icon, title, subtitle, primary

@@ -33,8 +33,28 @@ void StopTunnel(DWORD waitMs) {
     if (g_fakeWorkers.stopTunnel) g_fakeWorkers.stopTunnel(waitMs);
 }
 
-const MainWindowWorkers kFakeWorkers = {&CheckAll,   &LinkCheck,  &Login,   &ProviderDns, &PublicDns,
-                                        &RestoreDns, &StopTunnel, nullptr, &ResolveName};
+std::vector<LayerRow> ReadLayers(const std::string& domain) {
+    return g_fakeWorkers.readLayers ? g_fakeWorkers.readLayers(domain) : std::vector<LayerRow>();
+}
+LayerFixReport FixLayer(const std::string&, const std::vector<LayerRow>& rows, const LayersVerdict& verdict) {
+    return g_fakeWorkers.fixLayer ? g_fakeWorkers.fixLayer(rows, verdict) : LayerFixReport();
+}
+std::string SupportReport(const std::string& domain, const std::vector<std::string>& checkLines,
+                          const std::string& transcript) {
+    g_fakeWorkers.reportDomain = domain;
+    g_fakeWorkers.reportCheckLines = checkLines;
+    g_fakeWorkers.reportTranscript = transcript;
+    std::string text = domain + "\r\n";
+    for (const std::string& line : checkLines) text += line + "\r\n";
+    return text;
+}
+std::string SaveReport(const std::string& text) {
+    return g_fakeWorkers.saveReport ? g_fakeWorkers.saveReport(text) : std::string();
+}
+
+const MainWindowWorkers kFakeWorkers = {&CheckAll,   &LinkCheck,  &Login,     &ProviderDns,   &PublicDns,
+                                        &RestoreDns, &StopTunnel, nullptr,    &ResolveName,   &ReadLayers,
+                                        &FixLayer,   &SupportReport, &SaveReport};
 
 }  // namespace
 

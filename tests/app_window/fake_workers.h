@@ -15,6 +15,14 @@ struct FakeWorkers {
     std::function<DnsChangeOutcome(const std::string&)> publicDns;
     std::function<DnsChangeOutcome(const std::string&, const std::string&)> restoreDns;
     std::function<void(DWORD)> stopTunnel;
+    std::function<std::vector<LayerRow>(const std::string& domain)> readLayers;
+    std::function<LayerFixReport(const std::vector<LayerRow>&, const LayersVerdict&)> fixLayer;
+    // What the last report was made of; the report's text is its domain and
+    // lines, one a line. Saved nowhere unless saveReport says where.
+    std::string reportDomain;
+    std::vector<std::string> reportCheckLines;
+    std::string reportTranscript;
+    std::function<std::string(const std::string& text)> saveReport;
 };
 
 // Cleared by each window test's set-up.

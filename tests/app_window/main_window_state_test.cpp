@@ -5,6 +5,7 @@
 
 #include "ansi_text.h"
 #include "main_window_state.h"
+#include "resource_ids.h"
 
 namespace {
 
@@ -74,6 +75,79 @@ const StateCase kCases[] = {
      "text_checknatwork_start", true, false},
     {"after login the upgrade button hides", [](MainWindowState& s) { s.upgradeShown = false; }, "btn_uptovip", true,
      false},
+    // The layers and the report come with the end of a check.
+    {"checking: no layers yet", [](MainWindowState& s) { s.checkPhase = CheckPhase::Running; }, "btn_layers", true,
+     false},
+    {"checking: no report yet", [](MainWindowState& s) { s.checkPhase = CheckPhase::Running; }, "btn_report", true,
+     false},
+    {"checking: no action row", [](MainWindowState& s) { s.checkPhase = CheckPhase::Running; },
+     "layout_check_actions", true, false},
+    {"passed offers the layers", [](MainWindowState& s) { s.checkSummary = CheckSummary::Passed; }, "btn_layers",
+     true, true},
+    {"failed offers the report", [](MainWindowState& s) { s.checkSummary = CheckSummary::Failed; }, "btn_report",
+     true, true},
+    {"a failed stage shows the action row", [](MainWindowState& s) { s.failedStage = FailedStage::Dns; },
+     "layout_check_actions", true, true},
+    {"a report runs: no second one",
+     [](MainWindowState& s) { s.checkSummary = CheckSummary::Passed, s.reportRunning = true; }, "btn_report", false,
+     true},
+    {"a recheck hides the layers again",
+     [](MainWindowState& s) { s.checkSummary = CheckSummary::Passed, s.checkPhase = CheckPhase::Running; },
+     "btn_layers", true, false},
+    {"nothing read: no fix", [](MainWindowState& s) { s.staleLayer = StaleLayer::HostsFile; }, "btn_layers_fix",
+     false, false},
+    {"reading: no second reading", [](MainWindowState& s) { s.layersPhase = LayersPhase::Reading; },
+     "btn_layers_again", false, true},
+    {"fixing: no reading", [](MainWindowState& s) { s.layersPhase = LayersPhase::Fixing; }, "btn_layers_again",
+     false, true},
+    {"read: read again", [](MainWindowState& s) { s.layersPhase = LayersPhase::Read; }, "btn_layers_again", true,
+     true},
+    {"all agree: no fix", [](MainWindowState& s) { s.layersPhase = LayersPhase::Read; }, "btn_layers_fix", false,
+     false},
+    {"no reference: no fix",
+     [](MainWindowState& s) { s.layersPhase = LayersPhase::Read, s.staleLayer = StaleLayer::NoReference; },
+     "btn_layers_fix", false, false},
+    {"public resolver stale: nothing here to fix",
+     [](MainWindowState& s) { s.layersPhase = LayersPhase::Read, s.staleLayer = StaleLayer::PublicResolver; },
+     "btn_layers_fix", false, false},
+    {"hosts pin offers its fix",
+     [](MainWindowState& s) { s.layersPhase = LayersPhase::Read, s.staleLayer = StaleLayer::HostsFile; },
+     "btn_layers_fix", true, true},
+    {"stale server offers its fix",
+     [](MainWindowState& s) { s.layersPhase = LayersPhase::Read, s.staleLayer = StaleLayer::ConnectionServer; },
+     "btn_layers_fix", true, true},
+    {"the fix runs: shown, not pressed again",
+     [](MainWindowState& s) { s.layersPhase = LayersPhase::Fixing, s.staleLayer = StaleLayer::ResolverCache; },
+     "btn_layers_fix", false, true},
+    {"a DNS worker holds the fix",
+     [](MainWindowState& s) {
+         s.layersPhase = LayersPhase::Read, s.staleLayer = StaleLayer::ConnectionServer, s.dnsRunning = true;
+     },
+     "btn_layers_fix", false, true},
+    {"a check holds the fix",
+     [](MainWindowState& s) {
+         s.layersPhase = LayersPhase::Read, s.staleLayer = StaleLayer::HostsFile, s.checkPhase = CheckPhase::Pending;
+     },
+     "btn_layers_fix", false, true},
+    // A switch or a check beside the fix's own DNS change would undo or misread it.
+    {"the fix holds the check", [](MainWindowState& s) { s.layersPhase = LayersPhase::Fixing; }, "btn_checkall",
+     false, true},
+    {"the fix holds the provider switch", [](MainWindowState& s) { s.layersPhase = LayersPhase::Fixing; },
+     "btn_korveldns", false, true},
+    {"the fix holds the restore", [](MainWindowState& s) { s.layersPhase = LayersPhase::Fixing; }, "btn_recoverdns",
+     false, true},
+    {"the fix holds the repair",
+     [](MainWindowState& s) { s.layersPhase = LayersPhase::Fixing, s.failedStage = FailedStage::Dns; },
+     "btn_repaire", false, true},
+    {"no fix yet: no fix line", [](MainWindowState& s) { s.layersPhase = LayersPhase::Read; }, "label_layers_message",
+     true, false},
+    {"the fix runs: its line shows", [](MainWindowState& s) { s.layersPhase = LayersPhase::Fixing; },
+     "label_layers_message", true, true},
+    {"after the fix: what it did",
+     [](MainWindowState& s) { s.layersPhase = LayersPhase::Read, s.layersMessage = "done"; }, "label_layers_message",
+     true, true},
+    {"a reading holds nothing else", [](MainWindowState& s) { s.layersPhase = LayersPhase::Reading; },
+     "btn_checkall", true, true},
 };
 
 TEST(MainWindowStateTest, ControlStatesFollowTheRecord) {
@@ -127,6 +201,22 @@ TEST(MainWindowStateTest, TextsFollowTheRecord) {
         {"link check reached the server",
          [](MainWindowState& s) { s.linkPhase = LinkCheckPhase::Finished, s.linkVerdict = LinkVerdict::Connected; },
          "text_checknatwork_result", "连接服务器成功，如还无法打开程序，请查看服务器程序端口是否开放。"},
+        {"reading the layers", [](MainWindowState& s) { s.layersPhase = LayersPhase::Reading; },
+         "text_layers_verdict", "正在读取各层的解析结果，请稍候..."},
+        {"the verdict once read",
+         [](MainWindowState& s) { s.layersPhase = LayersPhase::Read, s.layersVerdict = UiText("各层解析结果一致"); },
+         "text_layers_verdict", "各层解析结果一致"},
+        {"the fix runs", [](MainWindowState& s) { s.layersPhase = LayersPhase::Fixing; }, "label_layers_message",
+         "正在修复，完成后重新读取各层..."},
+        {"what the fix did",
+         [](MainWindowState& s) { s.layersPhase = LayersPhase::Read, s.layersMessage = UiText("已清除DNS缓存"); },
+         "label_layers_message", "已清除DNS缓存"},
+        {"hosts fix button", [](MainWindowState& s) { s.staleLayer = StaleLayer::HostsFile; }, "btn_layers_fix",
+         "注释掉hosts行"},
+        {"server fix button", [](MainWindowState& s) { s.staleLayer = StaleLayer::ConnectionServer; },
+         "btn_layers_fix", "切换到服务商DNS"},
+        {"cache fix button", [](MainWindowState& s) { s.staleLayer = StaleLayer::ResolverCache; }, "btn_layers_fix",
+         "清除DNS缓存"},
         {"link check timed out",
          [](MainWindowState& s) { s.linkPhase = LinkCheckPhase::Finished, s.linkVerdict = LinkVerdict::Unreachable; },
          "text_checknatwork_result", "连接失败，请查看服务器防火墙是否未关闭。"},
@@ -152,6 +242,48 @@ TEST(MainWindowStateTest, AFinishedRepairHidesRepairAndOffersTheRecheck) {
     EXPECT_EQ(FailedStageOf(kNetworkFailed), FailedStage::Network);
     EXPECT_EQ(FailedStageOf(kDnsCacheFailed), FailedStage::DnsCache);
     EXPECT_EQ(FailedStageOf(kDnsPassed), FailedStage::None);
+}
+
+TEST(MainWindowStateTest, TrayItemsFollowTheRecordAndTheSwitches) {
+    struct Case {
+        bool reportRunning, autorun, flush;
+        unsigned id;
+        bool checked, enabled;
+    } cases[] = {
+        {false, false, false, ID_TRAY_REPORT, false, true},
+        {true, false, false, ID_TRAY_REPORT, false, false},
+        {true, false, false, ID_TRAY_EXIT, false, true},
+        {false, true, false, ID_TRAY_AUTORUN, true, true},
+        {false, true, false, ID_TRAY_FLUSHDNS, false, true},
+        {false, false, true, ID_TRAY_FLUSHDNS, true, true},
+        {false, false, false, ID_TRAY_SHOW, false, true},
+    };
+    for (const Case& c : cases) {
+        MainWindowState s;
+        s.reportRunning = c.reportRunning;
+        bool found = false;
+        for (const TrayItemState& item : TrayItemStatesFor(s, c.autorun, c.flush)) {
+            if (item.id != c.id) continue;
+            found = true;
+            EXPECT_EQ(item.checked, c.checked) << c.id;
+            EXPECT_EQ(item.enabled, c.enabled) << c.id;
+        }
+        EXPECT_TRUE(found) << c.id;
+    }
+}
+
+TEST(MainWindowStateTest, TheReportNoticeSaysWhereItWent) {
+    struct Case {
+        const char* path;
+        bool copied;
+        const char* text;
+    } cases[] = {
+        {"C:\\Desktop\\r.txt", true, "支持报告已保存到：\r\nC:\\Desktop\\r.txt\r\n并已复制到剪贴板，可直接粘贴给客服人员。"},
+        {"C:\\Desktop\\r.txt", false, "支持报告已保存到：\r\nC:\\Desktop\\r.txt\r\n剪贴板正被占用，未能复制，请打开文件发送。"},
+        {"", true, "支持报告无法保存到桌面或程序目录，已复制到剪贴板，可直接粘贴给客服人员。"},
+        {"", false, "支持报告无法保存到桌面或程序目录，也未能复制到剪贴板，请稍后再试。"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AnsiToUtf8(SupportReportNotice(c.path, c.copied)), c.text) << c.path;
 }
 
 TEST(MainWindowStateTest, FirstStartBackupNeedsAnActiveAdapter) {

@@ -138,14 +138,15 @@ TEST_F(MainWindowTest, EveryInnerPageOfTheMainPanelShowsItsControls) {
                                        "btn_checknetwork", nullptr};
     static const char* const dns[] = {"btn_korveldns", "btn_googledns", "btn_recoverdns", nullptr};
     static const char* const cache[] = {"cleardns_gif", "btn_cleardnscache", nullptr};
-    static const Page pages[] = {{home}, {check}, {link}, {dns}, {cache}};
+    static const char* const layers[] = {"text_layers_verdict", "btn_layers_again", "list_layers", nullptr};
+    static const Page pages[] = {{home}, {check}, {link}, {dns}, {cache}, {layers}};
 
     window->ResizeClient(314, 520);
     ASSERT_TRUE(static_cast<CTabLayoutUI*>(UiFind(pm(), "switch0"))->SelectItem(1));
     EXPECT_FALSE(UiIsShown(pm(), "edit_domain"));
     EXPECT_TRUE(UiIsShown(pm(), "label_domain"));
     auto* inner = static_cast<CTabLayoutUI*>(UiFind(pm(), "switch1"));
-    for (int page = 0; page < 5; ++page) {
+    for (int page = 0; page < 6; ++page) {
         SCOPED_TRACE(page);
         ASSERT_TRUE(inner->SelectItem(page));
         Pump();
@@ -161,7 +162,7 @@ TEST_F(MainWindowTest, EveryInnerPageOfTheMainPanelShowsItsControls) {
             EXPECT_LE(pos.right, client.right);
             EXPECT_LE(pos.bottom, client.bottom);
         }
-        const char* const* other = pages[(page + 1) % 5].names;
+        const char* const* other = pages[(page + 1) % 6].names;
         EXPECT_FALSE(UiIsShown(pm(), other[0])) << other[0];
     }
 }

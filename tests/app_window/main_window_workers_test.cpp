@@ -1,7 +1,7 @@
 // The main window with scripted workers: what each command starts, what the
 // reports look like, which worker may run beside which, and that no control
 // changes off the UI thread or after the window is gone.
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <atomic>
 #include <functional>
@@ -12,8 +12,10 @@
 #include "fake_workers.h"
 #include "fixed_wait.h"
 #include "main_window.h"
+#include "message_box.h"
 #include "nat_flag.h"
 #include "registry_store.h"
+#include "resource_ids.h"
 #include "window_fixture.h"
 
 namespace {
@@ -21,14 +23,19 @@ namespace {
 const char kTestKey[] = "SOFTWARE\\NimbexTest\\MainWindow";
 const char* const kValues[] = {"DefaultDomain", "NotFirstStart", "FirstDNS", "SecondDNS"};
 
-// Answers every message box that opens while a test runs (OK), counting them.
+// Answers every message box that opens while a test runs (OK, or Cancel
+// while g_cancelBoxes is set), counting them and keeping the last one's text.
 std::atomic<int> g_boxes{0};
+bool g_cancelBoxes = false;
+std::string g_lastBoxText;
 void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD) {
     if (HWND box = FindWindowA("CKRMessageBoxDlg", nullptr)) {
         if (!GetPropA(box, "answered")) {
             SetPropA(box, "answered", (HANDLE)1);
             ++g_boxes;
-            PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
+            if (auto* dialog = reinterpret_cast<CWindowWnd*>(GetWindowLongPtrA(box, GWLP_USERDATA)))
+                g_lastBoxText = static_cast<CKRMessageBoxDlg*>(dialog)->m_strText;
+            PostMessageA(box, WM_KEYDOWN, g_cancelBoxes ? VK_ESCAPE : VK_RETURN, 0);
         }
     }
 }
@@ -45,6 +52,8 @@ protected:
         g_bOemVendor = false;
         SetFixedWaitPercentForTest(0);
         g_boxes = 0;
+        g_cancelBoxes = false;
+        g_lastBoxText.clear();
         boxTimer = SetTimer(nullptr, 0, 30, &AnswerBoxes);
         wrongThreadBefore = UiWrongThreadCalls();
     }
@@ -531,3 +540,228 @@ TEST_F(MainWindowWorkersTest, PeriodicFlushChosenEarlierRunsFromTheStart) {
 }
 
 }  // namespace
+
+namespace {
+
+LayerRow Layer(LayerKind kind, const char* server, const char* origin, LayerState state,
+               std::vector<std::string> addresses, long ttl = -1, int line = 0, const char* note = "") {
+    LayerRow row;
+    row.kind = kind;
+    row.server = server;
+    row.origin = origin;
+    row.state = state;
+    row.addresses = std::move(addresses);
+    row.ttl = ttl;
+    row.line = line;
+    row.note = note;
+    return row;
+}
+
+// A machine in the layers' words: the provider says 203.0.113.7; a hosts
+// line, a connection server or nothing holds 198.51.100.1.
+std::vector<LayerRow> Layers(bool hostsPin, bool staleServer) {
+    const char* resolverAnswer = hostsPin || staleServer ? "198.51.100.1" : "203.0.113.7";
+    std::vector<LayerRow> rows;
+    if (hostsPin)
+        rows.push_back(Layer(LayerKind::HostsFile, "", "", LayerState::Answer, {"198.51.100.1"}, -1, 3,
+                             "198.51.100.1 demo.kvdns.net"));
+    else
+        rows.push_back(Layer(LayerKind::HostsFile, "", "", LayerState::NoRecord, {}));
+    rows.push_back(Layer(LayerKind::Resolver, "", "", LayerState::Answer, {resolverAnswer}));
+    rows.push_back(Layer(LayerKind::ConnectionServer, "10.1.0.53", "dhcp", LayerState::Answer,
+                         {staleServer ? "198.51.100.1" : "203.0.113.7"}, 300));
+    rows.push_back(Layer(LayerKind::ProviderServer, "10.9.0.1", "localdns.korvel.com", LayerState::Answer,
+                         {"203.0.113.7"}, 0));
+    rows.push_back(Layer(LayerKind::PublicResolver, "114.114.114.114", "", LayerState::Silent, {}));
+    return rows;
+}
+
+CControlUI* RowPart(CPaintManagerUI& pm, CListUI* list, int index, const char* name) {
+    CControlUI* row = list ? list->GetItemAt(index) : nullptr;
+    return row ? pm.FindSubControlByName(row, name) : nullptr;
+}
+std::string RowText(CPaintManagerUI& pm, CListUI* list, int index, const char* name) {
+    CControlUI* label = RowPart(pm, list, index, name);
+    return label ? AnsiToUtf8(label->GetText()) : std::string("(none)");
+}
+
+}  // namespace
+
+// The layers page: read on a worker after the check, one row per layer, the
+// verdict and its fix; a hosts line is commented out only after the user
+// agreed, and the layers are read again after the fix.
+TEST_F(MainWindowWorkersTest, LayersPageShowsTheHostsPinAndFixesItAfterAsking) {
+    OpenLoggedIn();
+    EXPECT_FALSE(UiIsVisible(pm(), "btn_layers")) << "offered only once a check ended";
+    RunCheck([](ICheckAllView& view) { view.ShowCheckStage(kDnsCacheFailed); });
+    ASSERT_TRUE(UiIsShown(pm(), "btn_layers"));
+    EXPECT_TRUE(UiIsShown(pm(), "btn_report"));
+
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> reads{0};
+    std::string readDomain;
+    bool pinned = true;
+    g_fakeWorkers.readLayers = [&](const std::string& domain) {
+        readDomain = domain;
+        ++reads;
+        WaitForSingleObject(release, 5000);
+        return Layers(pinned, false);
+    };
+    ASSERT_TRUE(UiClick(pm(), "btn_layers"));
+    EXPECT_EQ(UiGetCurSel(pm(), "switch1"), kPageLayers);
+    EXPECT_EQ(AnsiToUtf8(UiGetText(pm(), "text_layers_verdict")), "正在读取各层的解析结果，请稍候...");
+    EXPECT_FALSE(UiIsEnabled(pm(), "btn_layers_again"));
+    window->OnLayersAgainClick();   // a second reading waits for the first
+    SetEvent(release);
+    ASSERT_TRUE(PumpUntil([&] { return window->State().layersPhase == LayersPhase::Read; }));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(readDomain, "demo.kvdns.net");
+
+    auto* list = static_cast<CListUI*>(UiFind(pm(), "list_layers"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 5);
+    const struct {
+        int row;
+        const char *layer, *answer, *agree, *server, *ttl;
+    } rows[] = {
+        {0, "hosts文件 第3行", "198.51.100.1", "不一致", "198.51.100.1 demo.kvdns.net", ""},
+        {1, "系统解析(程序所得)", "198.51.100.1", "不一致", "-", ""},
+        {2, "连接DNS(DHCP)", "203.0.113.7", "一致", "10.1.0.53", "剩余5分钟0秒"},
+        {3, "服务商DNS", "203.0.113.7", "一致", "10.9.0.1  localdns.korvel.com", "剩余0秒"},
+        {4, "公共DNS", "无应答", "-", "114.114.114.114", ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(RowText(pm(), list, r.row, "label_layer"), r.layer);
+        EXPECT_EQ(RowText(pm(), list, r.row, "label_layer_answer"), r.answer);
+        EXPECT_EQ(RowText(pm(), list, r.row, "label_layer_agree"), r.agree);
+        EXPECT_EQ(RowText(pm(), list, r.row, "label_layer_server"), r.server);
+        EXPECT_EQ(RowText(pm(), list, r.row, "label_layer_ttl"), r.ttl);
+    }
+    EXPECT_EQ(RowPart(pm(), list, 0, "label_layer_agree")->GetTextColor(), 0xFFEF5D5Du);
+    EXPECT_EQ(RowPart(pm(), list, 2, "label_layer_agree")->GetTextColor(), 0xFF50D137u);
+    EXPECT_EQ(AnsiToUtf8(UiGetText(pm(), "text_layers_verdict")),
+              "hosts文件第3行把 demo.kvdns.net 固定为 198.51.100.1，而服务商的当前地址是 203.0.113.7。"
+              "可以注释掉这一行（修改前在旁边备份hosts文件）。");
+    ASSERT_TRUE(UiIsShown(pm(), "btn_layers_fix"));
+    EXPECT_EQ(AnsiToUtf8(UiGetText(pm(), "btn_layers_fix")), "注释掉hosts行");
+
+    // Cancelled: the hosts file is left alone.
+    std::atomic<int> fixes{0};
+    LayersVerdict fixedVerdict;
+    g_fakeWorkers.fixLayer = [&](const std::vector<LayerRow>&, const LayersVerdict& verdict) {
+        ++fixes;
+        fixedVerdict = verdict;
+        pinned = false;
+        return LayerFixReport{LayerFixOutcome::Fixed, UiText("已注释掉hosts文件第3行")};
+    };
+    g_cancelBoxes = true;
+    ASSERT_TRUE(UiClick(pm(), "btn_layers_fix"));
+    ASSERT_TRUE(PumpUntil([&] { return g_boxes == 1 && !FindWindowA("CKRMessageBoxDlg", nullptr); }));
+    EXPECT_THAT(AnsiToUtf8(g_lastBoxText), ::testing::HasSubstr("将注释掉hosts文件第3行"));
+    EXPECT_THAT(g_lastBoxText, ::testing::HasSubstr("198.51.100.1 demo.kvdns.net"));
+    Pump(100);
+    EXPECT_EQ(fixes, 0);
+    EXPECT_EQ(reads, 1);
+
+    // Agreed: the fix, then a new reading, on the worker.
+    g_cancelBoxes = false;
+    ASSERT_TRUE(UiClick(pm(), "btn_layers_fix"));
+    ASSERT_TRUE(PumpUntil([&] { return reads == 2 && window->State().layersPhase == LayersPhase::Read; }));
+    EXPECT_EQ(g_boxes, 2);
+    EXPECT_EQ(fixes, 1);
+    EXPECT_EQ(fixedVerdict.layer, StaleLayer::HostsFile);
+    EXPECT_EQ(fixedVerdict.row, 0);
+    EXPECT_EQ(AnsiToUtf8(UiGetText(pm(), "label_layers_message")), "已注释掉hosts文件第3行");
+    EXPECT_EQ(AnsiToUtf8(UiGetText(pm(), "text_layers_verdict")),
+              "各层解析结果一致：demo.kvdns.net 解析为 203.0.113.7，无需修复。");
+    EXPECT_FALSE(UiIsVisible(pm(), "btn_layers_fix"));
+    EXPECT_EQ(list->GetCount(), 5) << "the list shows the new reading only";
+    EXPECT_EQ(RowText(pm(), list, 0, "label_layer_answer"), "无此域名的行");
+
+    window->OnReturnClick();   // the page's own back button (every page has one of that name)
+    EXPECT_EQ(UiGetCurSel(pm(), "switch1"), kPageCheck) << "back to the check it came from";
+    CloseHandle(release);
+}
+
+// A connection server with the old address: its time left is said, and while
+// the provider switch runs as the fix nothing else changes or checks the DNS.
+TEST_F(MainWindowWorkersTest, AStaleConnectionServerIsFixedBesideNoOtherDnsWork) {
+    OpenLoggedIn();
+    RunCheck([](ICheckAllView& view) { view.ShowCheckStage(kDnsFailed); });
+    bool stale = true;
+    g_fakeWorkers.readLayers = [&](const std::string&) { return Layers(false, stale); };
+    ASSERT_TRUE(UiClick(pm(), "btn_layers"));
+    ASSERT_TRUE(PumpUntil([&] { return window->State().layersPhase == LayersPhase::Read; }));
+    EXPECT_THAT(AnsiToUtf8(UiGetText(pm(), "text_layers_verdict")),
+                ::testing::HasSubstr("连接的DNS服务器 10.1.0.53 仍给出 198.51.100.1，而服务商的当前地址是 "
+                                     "203.0.113.7。它最多还会保留这个旧地址5分钟0秒。"));
+    EXPECT_EQ(AnsiToUtf8(UiGetText(pm(), "btn_layers_fix")), "切换到服务商DNS");
+
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> fixing{false};
+    g_fakeWorkers.fixLayer = [&](const std::vector<LayerRow>&, const LayersVerdict& verdict) {
+        fixing = true;
+        WaitForSingleObject(release, 5000);
+        stale = false;
+        EXPECT_EQ(verdict.layer, StaleLayer::ConnectionServer);
+        return LayerFixReport{LayerFixOutcome::Fixed, UiText("已切换到服务商DNS")};
+    };
+    ASSERT_TRUE(UiClick(pm(), "btn_layers_fix"));
+    ASSERT_TRUE(PumpUntil([&] { return fixing.load(); }));
+    EXPECT_EQ(g_boxes, 0) << "only a hosts line is asked about";
+    EXPECT_EQ(AnsiToUtf8(UiGetText(pm(), "label_layers_message")), "正在修复，完成后重新读取各层...");
+    for (const char* busy : {"btn_layers_fix", "btn_layers_again", "btn_checkall", "btn_recheck", "btn_repaire",
+                             "btn_korveldns", "btn_googledns", "btn_recoverdns"})
+        EXPECT_FALSE(UiIsEnabled(pm(), busy)) << busy;
+    SetEvent(release);
+    ASSERT_TRUE(PumpUntil([&] { return window->State().layersPhase == LayersPhase::Read; }));
+    EXPECT_EQ(AnsiToUtf8(UiGetText(pm(), "label_layers_message")), "已切换到服务商DNS");
+    EXPECT_THAT(AnsiToUtf8(UiGetText(pm(), "text_layers_verdict")), ::testing::HasSubstr("各层解析结果一致"));
+    EXPECT_TRUE(UiIsEnabled(pm(), "btn_korveldns"));
+    CloseHandle(release);
+}
+
+// The report in one click: made of the last check and link check, saved,
+// on the clipboard, and the window says where it went; from the tray too.
+TEST_F(MainWindowWorkersTest, SupportReportFromTheCheckPageAndTheTray) {
+    OpenLoggedIn();
+    g_fakeWorkers.linkCheck = [](ILinkCheckView& view, const std::string&) {
+        view.ShowLinkCheckState(LinkCheckMode::Finished, "Reply from 10.0.0.1", LinkVerdict::Connected);
+    };
+    window->StartLinkCheck();
+    ASSERT_TRUE(PumpUntil([&] { return !window->State().linkCheckRunning; }));
+    RunCheck([](ICheckAllView& view) {
+        view.ShowCheckStage(kNetworkPassed);
+        view.ReportAnswer(AnswerSource::LocalDns, "10.1.0.53", "198.51.100.1");
+        view.ShowCheckStage(kDnsFailed);
+    });
+    std::vector<std::string> saved;
+    g_fakeWorkers.saveReport = [&](const std::string& text) {
+        saved.push_back(text);
+        return std::string("C:\\Desktop\\report.txt");
+    };
+    ASSERT_TRUE(UiClick(pm(), "btn_report"));
+    ASSERT_TRUE(PumpUntil([&] { return g_boxes == 1 && !FindWindowA("CKRMessageBoxDlg", nullptr); }));
+    EXPECT_EQ(g_fakeWorkers.reportDomain, "demo.kvdns.net");
+    ASSERT_EQ(g_fakeWorkers.reportCheckLines.size(), 3u);
+    EXPECT_EQ(AnsiToUtf8(g_fakeWorkers.reportCheckLines[0]), "网络连接：正常");
+    EXPECT_THAT(g_fakeWorkers.reportCheckLines[1], ::testing::HasSubstr("198.51.100.1"));
+    EXPECT_EQ(AnsiToUtf8(g_fakeWorkers.reportCheckLines[2]), "DNS解析：异常");
+    EXPECT_EQ(g_fakeWorkers.reportTranscript, "Reply from 10.0.0.1");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(AnsiToUtf8(g_lastBoxText), "支持报告已保存到：\r\nC:\\Desktop\\report.txt\r\n"
+                                         "并已复制到剪贴板，可直接粘贴给客服人员。");
+    ASSERT_TRUE(OpenClipboard(hwnd));
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char* text = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
+    EXPECT_EQ(text ? std::string(text) : std::string(), saved[0]);
+    if (text) GlobalUnlock(data);
+    CloseClipboard();
+
+    // From the tray, with nowhere to save it: the clipboard still has it.
+    g_fakeWorkers.saveReport = [](const std::string&) { return std::string(); };
+    SendMessageA(hwnd, WM_COMMAND, ID_TRAY_REPORT, 0);
+    ASSERT_TRUE(PumpUntil([&] { return g_boxes == 2 && !FindWindowA("CKRMessageBoxDlg", nullptr); }));
+    EXPECT_EQ(AnsiToUtf8(g_lastBoxText), "支持报告无法保存到桌面或程序目录，已复制到剪贴板，可直接粘贴给客服人员。");
+}

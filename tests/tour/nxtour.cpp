@@ -30,7 +30,14 @@ namespace {
 constexpr const char* kHealthyDomain = "healthy.kvdns.net";
 constexpr const char* kStaleDomain = "stale.kvdns.net";
 constexpr const char* kUnknownDomain = "nobody.kvdns.net";
+constexpr const char* kPinnedDomain = "pinned.kvdns.net";
 constexpr const char* kStaleAnswer = "10.70.1.2";   // what the connection's servers still give
+constexpr const char* kPinnedLine = "10.70.1.5 pinned.kvdns.net";   // the world's hosts pin
+// Wine's resolver reads the namespace's hosts file, not the prefix's: the
+// world pins in both, and the tour mirrors the window's fix there.
+constexpr const char* kLinuxHosts = "Z:\\etc\\hosts";
+constexpr UINT kTrayReportCommand = 32781;   // the tray menu's report item (resource_ids.h)
+constexpr int kLayersPage = 5;
 constexpr DWORD kPageMs = 15000;     // a page change or a login
 constexpr DWORD kWorkerMs = 120000;  // a check, repair or DNS change with its fixed waits
 constexpr DWORD kSettleMs = 400;
@@ -125,12 +132,19 @@ public:
 
     // The message box the window opened, acknowledged with its OK button.
     bool AcknowledgeMessageBox(const char* utf8) {
+        std::string said;
+        return AcknowledgeMessageBoxStarting(utf8, said, kPageMs) &&
+               (said == UiText(utf8) || Fail("message box says \"" + AnsiToUtf8(said) + "\""));
+    }
+    // The same for a box whose text starts with utf8; said gets its whole text (ANSI).
+    bool AcknowledgeMessageBoxStarting(const char* utf8, std::string& said, DWORD timeoutMs) {
         HWND box = nullptr;
-        if (!WaitUntil([&] { return (box = FindProcessWindow("CKRMessageBoxDlg", 0)) != nullptr; }, kPageMs))
+        if (!WaitUntil([&] { return (box = FindProcessWindow("CKRMessageBoxDlg", 0)) != nullptr; }, timeoutMs))
             return Fail("no message box");
         RemoteWindow remote(box);
-        if (remote.Query("text", "text_message") != UiText(utf8))
-            return Fail("message box says \"" + AnsiToUtf8(remote.Query("text", "text_message")) + "\"");
+        said = remote.Query("text", "text_message");
+        if (said.compare(0, UiText(utf8).size(), UiText(utf8)) != 0)
+            return Fail("message box says \"" + AnsiToUtf8(said) + "\"");
         if (m_keys) {
             // It opens with OK focused; Tab goes round its buttons and back.
             if (!TabTo(remote, "btn_ok", false) || !Readable(box, false)) return false;
@@ -144,6 +158,68 @@ public:
     }
 
     std::string Details() { return m_main.Query("texts", "list_check_details"); }
+    std::string Text(const char* name) { return m_main.Query("text", name); }
+    DWORD PageMs() const { return kPageMs; }
+
+    // The layers page opened from the check page, read to its verdict.
+    bool Layers(const char* verdictStart) {
+        return Click("btn_layers") && Expect("cursel", "switch1", std::to_string(kLayersPage)) &&
+               LayersVerdict(verdictStart);
+    }
+    bool LayersVerdict(const char* verdictStart) {
+        const std::string start = UiText(verdictStart);
+        if (WaitUntil([&] { return m_main.Query("text", "text_layers_verdict").compare(0, start.size(), start) == 0 &&
+                                   m_main.Query("enabled", "btn_layers_again") == "1"; }, kWorkerMs))
+            return true;
+        return Fail("the layers' verdict is \"" + AnsiToUtf8(m_main.Query("text", "text_layers_verdict")) +
+                    "\", expected it to start with \"" + verdictStart + "\"");
+    }
+    std::string LayerRows() { return m_main.Query("texts", "list_layers"); }
+    bool LayerRowsHave(const std::string& ansi) {
+        return LayerRows().find(ansi) != std::string::npos ||
+               Fail("the layers list lacks \"" + AnsiToUtf8(ansi) + "\": " + AnsiToUtf8(LayerRows()));
+    }
+
+    // The support report's notice: saved where it says, with the layers in it.
+    bool ReportSaved(const std::function<bool()>& start) {
+        if (!start()) return false;
+        std::string said;
+        if (!AcknowledgeMessageBoxStarting("支持报告已保存到：", said, kWorkerMs)) return false;
+        const size_t from = said.find("\r\n") + 2, to = said.find("\r\n", from);
+        const std::string path = said.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return Fail("no report at " + AnsiToUtf8(path));
+        std::string text(64 * 1024, '\0');
+        DWORD got = 0;
+        ReadFile(file, &text[0], (DWORD)text.size(), &got, nullptr);
+        CloseHandle(file);
+        DeleteFileA(path.c_str());
+        text.resize(got);
+        return text.find(UiText("【解析层】")) != std::string::npos ||
+               Fail("the report has no layers section: " + AnsiToUtf8(text.substr(0, 400)));
+    }
+    bool PostTrayCommand(UINT id) {
+        return PostMessageA(m_main.Handle(), WM_COMMAND, id, 0) || Fail("cannot post the tray command");
+    }
+
+    // The window's fix mirrored where Wine's resolver reads the hosts file.
+    bool MirrorHostsFix() {
+        HANDLE file = CreateFileA(kLinuxHosts, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return Fail("cannot read the namespace's hosts file");
+        std::string text(256 * 1024, '\0');
+        DWORD got = 0;
+        ReadFile(file, &text[0], (DWORD)text.size(), &got, nullptr);
+        CloseHandle(file);
+        text.resize(got);
+        const size_t at = text.find(kPinnedLine);
+        if (at == std::string::npos) return Fail("the namespace's hosts file has no pin");
+        text.insert(at, "#");
+        file = CreateFileA(kLinuxHosts, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD put = 0;
+        const bool written = file != INVALID_HANDLE_VALUE && WriteFile(file, text.data(), (DWORD)text.size(), &put, nullptr);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        return written || Fail("cannot write the namespace's hosts file");
+    }
 
     bool Fail(const std::string& why) {
         m_why = why;
@@ -227,6 +303,16 @@ bool RunTour(Tour& t) {
                     t.Expect("text", "label_dns_cache_result", passed) && t.Expect("shown", "btn_recheck", "1") &&
                     t.ReadableMain();
          }},
+        {"layers-agree",
+         [&] {
+             return t.Layers("各层解析结果一致") && t.Expect("shown", "btn_layers_fix", "0") &&
+                    t.LayerRowsHave("localdns.korvel.com") && t.ReadableMain();
+         }},
+        {"report",
+         [&] {
+             return t.Click("btn_return") && t.Expect("cursel", "switch1", "1") &&
+                    t.ReportSaved([&] { return t.Click("btn_report"); });
+         }},
         {"check-dns-failed",
          [&] {
              return t.ChangeDomainTo(kStaleDomain) && t.Check("det_warnning.png") &&
@@ -235,9 +321,19 @@ bool RunTour(Tour& t) {
                     (t.Details().find(kStaleAnswer) != std::string::npos ||
                      t.Fail("the details list lacks the stale answer: " + AnsiToUtf8(t.Details())));
          }},
+        {"layers-stale",
+         [&] {
+             return t.Layers("连接的DNS服务器") && t.LayerRowsHave(kStaleAnswer) &&
+                    t.LayerRowsHave(UiText("剩余5分钟0秒")) && t.Expect("shown", "btn_layers_fix", "1") &&
+                    t.ExpectText("btn_layers_fix", "切换到服务商DNS") &&
+                    (AnsiToUtf8(t.Text("text_layers_verdict")).find("它最多还会保留这个旧地址5分钟0秒") !=
+                         std::string::npos ||
+                     t.Fail("the verdict gives no time left")) &&
+                    t.ReadableMain();
+         }},
         {"repair",
          [&] {
-             return t.Click("btn_repaire") && t.AcknowledgeMessageBox("修复完成，请重新检测") &&
+             return t.Click("btn_return") && t.Expect("cursel", "switch1", "1") && t.Click("btn_repaire") && t.AcknowledgeMessageBox("修复完成，请重新检测") &&
                     t.ExpectText("text_check_message3", "修复完成!") &&
                     t.Expect("bkimage", "control_gif", "det_ok.png");
          }},
@@ -259,6 +355,27 @@ bool RunTour(Tour& t) {
                     t.Click("btn_cleardnscache") &&
                     t.ExpectText("label_cleardnscache_message1", "成功清除DNS缓存", kWorkerMs) && t.ReadableMain();
          }},
+        {"layers-hosts-pin",
+         [&] {
+             return t.Click("btn_return") && t.ChangeDomainTo(kPinnedDomain) && t.Check("det_warnning.png") &&
+                    t.Layers("hosts文件第") && t.LayerRowsHave(kPinnedLine) &&
+                    t.ExpectText("btn_layers_fix", "注释掉hosts行");
+         }},
+        {"layers-hosts-fixed",
+         [&] {
+             // Wine's resolver gets its side of the fix first: the window's
+             // reading after the fix is then what Windows would show.
+             std::string asked;
+             return t.MirrorHostsFix() && t.Click("btn_layers_fix") &&
+                    t.AcknowledgeMessageBoxStarting("将注释掉hosts文件第", asked, t.PageMs()) &&
+                    (asked.find(kPinnedLine) != std::string::npos || t.Fail("the question shows no line")) &&
+                    t.LayersVerdict("各层解析结果一致") && t.LayerRowsHave(UiText("无此域名的行")) &&
+                    t.Expect("shown", "btn_layers_fix", "0") &&
+                    (AnsiToUtf8(t.Text("label_layers_message")).rfind("已注释掉hosts文件第", 0) == 0 ||
+                     t.Fail("the page does not say what the fix did: " + AnsiToUtf8(t.Text("label_layers_message"))));
+         }},
+        {"report-tray",
+         [&] { return t.ReportSaved([&] { return t.PostTrayCommand(kTrayReportCommand); }); }},
         {"login-failed", [&] { return t.Click("btn_changedomain") && t.LoginRefused(kUnknownDomain); }},
     };
     for (const TourStep& step : steps)
