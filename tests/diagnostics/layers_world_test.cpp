@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+
 #include "ansi_text.h"
 #include "dns_config.h"
 #include "hosts_file.h"
@@ -50,6 +52,8 @@ protected:
     std::string Layers(const std::string& arguments, DWORD exitCode) {
         ProgramRun run = Nxdiag("layers " + arguments, kFastWaits);
         const std::string out = AnsiToUtf8(run.out);
+        std::printf("nxdiag layers %s (exit %lu):\n%s\n", arguments.c_str(),
+                    static_cast<unsigned long>(run.exitCode), out.c_str());
         EXPECT_EQ(run.exitCode, exitCode) << out << run.err;
         return out;
     }
