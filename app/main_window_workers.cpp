@@ -312,7 +312,7 @@ void CKRMainDlg::StopWorkers() {
     for (CWorkerThread* dns : {m_pDnsRepairThread, m_pDnsSetThread})
         if (dns && !dns->Wait(kDnsChangeExitWaitMs)) WriteLog("DNS change still running at exit\n");
     for (CWorkerThread** thread : {&m_pLoginThread, &m_pCheckThread, &m_pDnsRepairThread, &m_pLinkCheckThread,
-                                   &m_pDnsSetThread})
+                                   &m_pDnsSetThread, &m_pStartupThread})
         if (*thread) m_vecRetiredThreads.push_back(*thread), *thread = nullptr;
     const DWORD deadline = GetTickCount() + 200;
     for (CWorkerThread* thread : m_vecRetiredThreads) {

@@ -15,6 +15,9 @@ struct FakeWorkers {
     std::function<DnsChangeOutcome(const std::string&)> publicDns;
     std::function<DnsChangeOutcome(const std::string&, const std::string&)> restoreDns;
     std::function<void(DWORD)> stopTunnel;
+    // The provider servers' lookups at start-up (on the start-up worker);
+    // empty: every name gives 127.0.0.1.
+    std::function<int(const char* name, AddressList& list)> resolve;
 };
 
 // Cleared by each window test's set-up.
