@@ -1,5 +1,8 @@
 #include "main_window.h"
 
+#include <commctrl.h>
+
+#include "account_state.h"
 #include "app_globals.h"
 #include "diag_log.h"
 #include "dns_config.h"
@@ -10,6 +13,7 @@
 #include "settings.h"
 #include "startup_probe.h"
 #include "startup_steps.h"
+#include "startup_work.h"
 #include "uilib.h"
 
 UINT g_uTaskbarCreatedMsg = 0;
@@ -47,48 +51,46 @@ void CKRMainDlg::OnInitWindow() {
     const std::string icon = CPaintManagerUI::GetResourcePath() + "logo.ico";
     m_hIcon = (HICON)LoadImageA(nullptr, icon.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
     if (m_hIcon) SetIcon(m_hIcon);
-    AddIconToTray("m_cTray init success\n");
-    MarkRunningCopy(m_hWnd);
 
-    FillProviderServersWith(m_workers.resolveName);
-    BackupFirstDns();
+    StartStartupWork();
     SelectPage("switch1", kPageHome);
     ApplyVendorVariant();
     StartPeriodicFlushIfOn();
 
-    ::PostMessageA(m_hWnd, WM_PRELOAD_ANIMATIONS, 0, 0);
+    // The tray icon and the rest follow the first frame (FinishStartup). A
+    // message posted now would run before the first paint; it only serves a
+    // window that stays hidden, and the timer a shown one that is never painted.
+    ::PostMessageA(m_hWnd, WM_FINISH_STARTUP, 0, 0);
+    ::SetTimer(m_hWnd, kTimerFinishStartup, 3000, nullptr);
 
     ReadRegistryString(g_strRegistryPath.c_str(), "DefaultDomain", m_strSavedDomain);
     m_strSavedDomain = TrimDomainText(m_strSavedDomain);
     OpenSavedDomain();
 }
 
-// The machine's DNS servers, saved once for a later restore. Only an active
-// adapter has servers worth keeping: without one (an offline start at log-on)
-// nothing is written and the next start tries again.
-void CKRMainDlg::BackupFirstDns() {
-    const std::string& key = g_strRegistryPath;
-    std::string notFirst;
-    ReadRegistryString(key.c_str(), "NotFirstStart", notFirst);
-    if (notFirst == "1") return;
+// The lookups and the adapter list may wait for the network: a worker does
+// them. The list is pending from here on, so a login started below waits for it.
+void CKRMainDlg::StartStartupWork() {
+    StartupWorkSettings settings;
+    settings.registryPath = g_strRegistryPath;
+    settings.resolve = m_workers.resolveName;
+    MarkProviderServersPending();
+    m_pStartupThread = StartWorker(m_cTaskOwner.Ref(), [settings]() { RunStartupWork(settings); }, []() {});
+    if (m_pStartupThread) return;
+    // Without a thread, the list is no longer pending: a login fills it itself.
+    MarkProviderServersDone();
+}
 
-    char first[kAddressTextSize] = {};
-    char second[kAddressTextSize] = {};
-    const char* guid = GetActiveAdapterGuid(first, second);
-    const bool active = guid && *guid;
-    const bool automatic = active && IsActiveDnsAutomatic();
-    const DnsBackup plan = PlanDnsBackup(active, automatic, first, second);
-    if (!plan.write) {
-        WriteLog("No active adapter with DNS servers, DNS backup postponed\n");
-        return;
-    }
-    if (automatic)
-        WriteLog("The DNS Server is DHCP\n");
-    else
-        WriteLog("Backup the DNS %s, %s\n", first, second);
-    WriteRegistryString(key.c_str(), "FirstDNS", plan.first);
-    if (plan.writeSecond) WriteRegistryString(key.c_str(), "SecondDNS", plan.second);
-    WriteRegistryString(key.c_str(), "NotFirstStart", "1");
+void CKRMainDlg::FinishStartup() {
+    if (m_bStartupFinished) return;
+    m_bStartupFinished = true;
+    ::KillTimer(m_hWnd, kTimerFinishStartup);
+    AddIconToTray("m_cTray init success\n");
+    MarkRunningCopy(m_hWnd);
+    // Nothing before the first frame uses the common controls.
+    INITCOMMONCONTROLSEX controls = {8, 0xFF};
+    InitCommonControlsEx(&controls);
+    ::SetTimer(m_hWnd, kTimerPreloadAnimations, 1, nullptr);
 }
 
 void CKRMainDlg::ApplyVendorVariant() {

@@ -40,8 +40,11 @@ struct WindowLayout;
 constexpr UINT WM_CHECKALL_DONE = 0x0602;      // reserved; the check's end comes back as a task
 constexpr UINT WM_SETKORVELDNSDONE = 0x0604;   // wParam 1 changed, 0 not; lParam a DnsChangeKind
 constexpr UINT WM_ADD_LIST_ROW = 0x0432;
-// Posted to itself once the window is up: decodes the animations ahead of use.
-constexpr UINT WM_PRELOAD_ANIMATIONS = WM_APP + 0x21;
+// Posted to itself to finish the start once the first frame is on the screen
+// (wParam 1, from the end of the first paint) or, for a window that stays
+// hidden, right after the initialisation (wParam 0; a shown window ignores it
+// and waits for its first paint).
+constexpr UINT WM_FINISH_STARTUP = WM_APP + 0x21;
 // Posted by the fix button for a hosts line: asks the user once the click is
 // done, then starts the fix.
 constexpr UINT WM_ASK_HOSTS_FIX = WM_APP + 0x22;
@@ -49,6 +52,10 @@ constexpr UINT_PTR kTimerDnsSetPoll = 101;
 constexpr UINT_PTR kTimerCheckAll = 102;
 constexpr UINT_PTR kTimerRelogin = 106;
 constexpr UINT_PTR kTimerFlushDns = 32780;
+// Decodes one animation per tick after the start, while nothing else runs.
+constexpr UINT_PTR kTimerPreloadAnimations = 32781;
+// Finishes the start of a shown window whose first paint never came.
+constexpr UINT_PTR kTimerFinishStartup = 32782;
 
 // Where the user's switches live whatever the configured program key is.
 constexpr const char* kFixedProgramKey = "SOFTWARE\\Korvel\\Nimbex";
@@ -190,7 +197,7 @@ private:
     static const TrayRoute kTrayRoutes[];
 
     // Initialisation steps.
-    void BackupFirstDns();
+    void StartStartupWork();
     void ApplyVendorVariant();
     void OpenSavedDomain();
     // Messages.
@@ -200,8 +207,14 @@ private:
     void OnDnsChangeDoneMessage(WPARAM wParam, LPARAM lParam, bool& bHandled);
     void OnPaintMessage(WPARAM wParam, LPARAM lParam, bool& bHandled);
     void OnStartupProbe(WPARAM wParam, LPARAM lParam, bool& bHandled);
-    void OnPreloadAnimations(WPARAM wParam, LPARAM lParam, bool& bHandled);
     void OnAskHostsFix(WPARAM wParam, LPARAM lParam, bool& bHandled);
+    void OnFinishStartupMessage(WPARAM wParam, LPARAM lParam, bool& bHandled);
+    // What the first frame does not need, once: the tray icon with the
+    // running-copy marker (a second start hands over only to a copy whose
+    // icon exists), the common controls, then the animations on a timer.
+    // Also run before a login result is shown, which may come first.
+    void FinishStartup();
+    void PreloadNextAnimation();
     void OnEditNotify(TNotifyUI& msg);
     void OnTaskbarCreated();
     void OnReloginTimer();
@@ -274,5 +287,8 @@ private:
     CWorkerThread* m_pDnsSetThread = nullptr;
     CWorkerThread* m_pLayersThread = nullptr;
     CWorkerThread* m_pReportThread = nullptr;
+    CWorkerThread* m_pStartupThread = nullptr;   // the server list and the DNS backup
     std::vector<CWorkerThread*> m_vecRetiredThreads;
+    bool m_bStartupFinished = false;
+    size_t m_nNextPreload = 0;
 };

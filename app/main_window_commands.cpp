@@ -61,7 +61,7 @@ const CKRMainDlg::MessageRoute CKRMainDlg::kMessageRoutes[] = {
     {WM_SETKORVELDNSDONE, &CKRMainDlg::OnDnsChangeDoneMessage},
     {WM_PAINT, &CKRMainDlg::OnPaintMessage},
     {WM_STARTUP_PROBE, &CKRMainDlg::OnStartupProbe},
-    {WM_PRELOAD_ANIMATIONS, &CKRMainDlg::OnPreloadAnimations},
+    {WM_FINISH_STARTUP, &CKRMainDlg::OnFinishStartupMessage},
     {WM_ASK_HOSTS_FIX, &CKRMainDlg::OnAskHostsFix},
 };
 
@@ -176,6 +176,8 @@ void CKRMainDlg::OnTimerMessage(WPARAM wParam, LPARAM, bool&) {
         break;
     case kTimerRelogin: OnReloginTimer(); break;
     case kTimerFlushDns: OnFlushDnsTimer(); break;
+    case kTimerPreloadAnimations: PreloadNextAnimation(); break;
+    case kTimerFinishStartup: FinishStartup(); break;
     }
 }
 
@@ -204,21 +206,32 @@ void CKRMainDlg::OnDnsChangeDoneMessage(WPARAM wParam, LPARAM lParam, bool&) {
 }
 
 
+// The probe's message goes first: the first frame is measured before the
+// rest of the start runs.
 void CKRMainDlg::OnPaintMessage(WPARAM, LPARAM, bool&) {
     NoteWindowPainted(m_hWnd);
+    if (!m_bStartupFinished) ::PostMessageA(m_hWnd, WM_FINISH_STARTUP, 1, 0);
 }
 
 void CKRMainDlg::OnStartupProbe(WPARAM, LPARAM, bool&) {
     HandleStartupProbeMessage();
 }
 
-// Decoding an animation takes tens of ms: done once here, while nothing runs,
-// not in the middle of a check.
-void CKRMainDlg::OnPreloadAnimations(WPARAM, LPARAM, bool& bHandled) {
-    for (const char* gif : {"det_checking.gif", "net.gif", "dns.gif", "dns-cache.gif", "checknetwork.gif",
-                            "dns_clear.gif"})
-        m_PaintManager.GetGif(gif);
+void CKRMainDlg::OnFinishStartupMessage(WPARAM fromPaint, LPARAM, bool& bHandled) {
     bHandled = true;
+    if (!fromPaint && ::IsWindowVisible(m_hWnd)) return;   // its first paint comes
+    FinishStartup();
+}
+
+// Decoding an animation takes tens of ms: one per timer tick (timers wait for
+// input and paints), ahead of the check that shows them.
+void CKRMainDlg::PreloadNextAnimation() {
+    static const char* const kAnimations[] = {"det_checking.gif", "net.gif", "dns.gif", "dns-cache.gif",
+                                              "checknetwork.gif", "dns_clear.gif"};
+    if (m_nNextPreload < sizeof(kAnimations) / sizeof(kAnimations[0]))
+        m_PaintManager.GetGif(kAnimations[m_nNextPreload++]);
+    else
+        ::KillTimer(m_hWnd, kTimerPreloadAnimations);
 }
 
 // Timer 101: the public or restore switch has shown its outcome.

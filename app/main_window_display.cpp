@@ -165,6 +165,7 @@ void CKRMainDlg::SetLoginKind(LoginKind kind) {
 }
 
 void CKRMainDlg::ShowLoginResult(const AccountTerms& terms) {
+    FinishStartup();   // the tray icon comes before any login result
     m_strSavedDomain = m_strDomain;
     WriteRegistryString(g_strRegistryPath.c_str(), "DefaultDomain", m_strSavedDomain);
     ShowDomainLine();
@@ -194,6 +195,7 @@ void CKRMainDlg::ShowLoginResult(const AccountTerms& terms) {
 }
 
 void CKRMainDlg::ShowLoginFailed(const std::string& text) {
+    FinishStartup();   // the tray icon comes before any login result
     SetLabel("label_message0", text);
     SetLabel("label_message2", text);
     m_state.loginRunning = false;
@@ -202,6 +204,7 @@ void CKRMainDlg::ShowLoginFailed(const std::string& text) {
 }
 
 void CKRMainDlg::ShowSubnetConflict() {
+    FinishStartup();   // the tray icon comes before any login result
     ShowMessageBox(UiText("NimbexIP网段与本机IP网段冲突，请在动态域名客户端上切换网段后重新登录").c_str(), false, m_hWnd,
                    false, "", "");
     SetLabel("label_message0", "");

@@ -399,7 +399,7 @@ void CKRMainDlg::StopWorkers() {
     for (CWorkerThread* dns : {m_pDnsRepairThread, m_pDnsSetThread, layerFix})
         if (dns && !dns->Wait(kDnsChangeExitWaitMs)) WriteLog("DNS change still running at exit\n");
     for (CWorkerThread** thread : {&m_pLoginThread, &m_pCheckThread, &m_pDnsRepairThread, &m_pLinkCheckThread,
-                                   &m_pDnsSetThread, &m_pLayersThread, &m_pReportThread})
+                                   &m_pDnsSetThread, &m_pLayersThread, &m_pReportThread, &m_pStartupThread})
         if (*thread) m_vecRetiredThreads.push_back(*thread), *thread = nullptr;
     const DWORD deadline = GetTickCount() + 200;
     for (CWorkerThread* thread : m_vecRetiredThreads) {

@@ -3,7 +3,6 @@
 
 #include "nimbex_app.h"
 
-#include <commctrl.h>
 #include <objbase.h>
 
 #include <cstdlib>
@@ -39,8 +38,7 @@ BOOL CNimbexApp::InitInstance() {
 
     InstallCrashHandler();
     CoInitialize(nullptr);
-    INITCOMMONCONTROLSEX controls = {8, 0xFF};
-    InitCommonControlsEx(&controls);
+    // The common controls are registered by the main window after its first frame.
     CAppBase::InitInstance();
 
     g_strRegistryPath = ProgramKeyPath();

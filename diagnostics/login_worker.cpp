@@ -75,8 +75,10 @@ LoginDecision CLoginRun::Carry(const LoginFacts& facts, const std::string& check
 }
 
 void CLoginRun::Run() {
-    // After a start before the network was up the list is still empty.
-    if (g_vecProviderServers.empty()) FillProviderServers();
+    // The list comes from the start-up worker; after a start before the
+    // network was up (or one whose lookups are still waiting) it is filled here.
+    if (!WaitForProviderServers(kProviderServersWaitMs)) WriteLog("provider servers not ready, login fills them\n");
+    if (ProviderServersCopy().empty()) FillProviderServers();
     const std::string domain = m_view.GetDomain();
 
     LoginFacts facts = Facts(LoginStep::DomainChecked);
@@ -167,13 +169,14 @@ void LoginWorker(ILoginView& view, CLoginSession& session, const LoginSettings& 
 }
 
 void FillProviderServersWith(ResolveNameFn resolve) {
-    g_vecProviderServers.clear();
+    std::vector<std::string> servers;
     for (const char* name : ProviderDdnsServerNames) {
         AddressList list;
         resolve(name, list, true);
         for (const std::string& address : list)
-            if (!address.empty()) g_vecProviderServers.push_back(address);
+            if (!address.empty()) servers.push_back(address);
     }
+    SetProviderServers(servers);
 }
 
 void FillProviderServers() {

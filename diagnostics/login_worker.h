@@ -50,9 +50,14 @@ private:
 // the window ends the thread.
 void LoginWorker(ILoginView& view, CLoginSession& session, const LoginSettings& settings);
 
+// How long a login waits for the start-up worker's server list before it
+// fills the list itself.
+constexpr DWORD kProviderServersWaitMs = 15000;
+
 // Fills g_vecProviderServers with the addresses of the provider's DDNS
 // servers, in the order of their names, each name resolved by resolve
-// (ResolveDomainCached unless a caller hands its own); empty answers are left out.
+// (ResolveDomainCached unless a caller hands its own); empty answers are left
+// out. The list is replaced at once when all names are resolved.
 using ResolveNameFn = int (*)(const char* name, AddressList& list, bool clear);
 void FillProviderServersWith(ResolveNameFn resolve);
 void FillProviderServers();

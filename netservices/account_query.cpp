@@ -54,7 +54,7 @@ int QueryNatDomain(const std::vector<std::string>& servers, const std::string& u
 int QueryUserRank(const std::string& userName, std::string& natDomain) {
     const AccountSignature signature = SignUserName(userName);
     const std::string host = AccountHostValue();
-    const std::vector<std::string> servers = g_vecProviderServers;
+    const std::vector<std::string> servers = ProviderServersCopy();
     WriteLog("QueryUserRank get %d servers\n", (int)servers.size());
     for (const std::string& server : servers) {
         std::string url = RankQueryUrl(server, userName, signature);

@@ -63,7 +63,7 @@ bool CGifUI::IsPlaying() const
 
 UINT CGifUI::GetFrameDelay(int frame) const
 {
-    return frame >= 0 && frame < GetFrameCount() ? m_gif->delaysMs[static_cast<size_t>(frame)] : 0;
+    return frame >= 0 && m_gif ? m_gif->DelayMs(static_cast<size_t>(frame)) : 0;
 }
 
 void CGifUI::DoInit()
@@ -73,7 +73,7 @@ void CGifUI::DoInit()
 
 void CGifUI::StartTimer()
 {
-    if (!m_bAutoPlay || !m_gif || m_gif->frames.size() < 2 || !m_pManager || !m_pManager->GetPaintWindow()) return;
+    if (!m_bAutoPlay || !m_gif || m_gif->Count() < 2 || !m_pManager || !m_pManager->GetPaintWindow()) return;
     m_pManager->KillTimer(this, kFrameTimer);
     m_pManager->SetTimer(this, kFrameTimer, GetFrameDelay(m_iFrame));
 }
@@ -103,5 +103,6 @@ void CGifUI::PaintStatusImage(HDC hDC)
 {
     if (!m_gif) return;
     UiImageSpec whole;
-    UiDrawImage(hDC, m_gif->frames[static_cast<size_t>(m_iFrame)].get(), m_rcItem, whole);
+    Gdiplus::Bitmap* frame = m_gif->Frame(static_cast<size_t>(m_iFrame));
+    if (frame) UiDrawImage(hDC, frame, m_rcItem, whole);
 }

@@ -18,7 +18,7 @@ public:
     void SetGifImage(const std::string& file);
     const std::string& GetGifImage() const { return m_sGifImage; }
     bool IsPlaying() const;
-    int GetFrameCount() const { return m_gif ? static_cast<int>(m_gif->frames.size()) : 0; }
+    int GetFrameCount() const { return m_gif ? static_cast<int>(m_gif->Count()) : 0; }
     int GetCurrentFrame() const { return m_iFrame; }
     UINT GetFrameDelay(int frame) const;
 
@@ -30,7 +30,7 @@ private:
     void Stop();
 
     std::string m_sGifImage;
-    std::shared_ptr<const UiGifFrames> m_gif;   // decoded once per window (the paint manager keeps it)
+    std::shared_ptr<const UiGifFrames> m_gif;   // one per window (the paint manager keeps it), frames decoded as shown
     int m_iFrame = 0;
     bool m_bAutoPlay = true;
 };

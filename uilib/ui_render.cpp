@@ -1,6 +1,7 @@
 #include "ui_render.h"
 #include <objidl.h>
 #include <gdiplus.h>
+#include <algorithm>
 #include <mutex>
 #include "ui_resources.h"
 
@@ -114,24 +115,61 @@ std::unique_ptr<Bitmap> UiDecodeImage(const std::string& bytes)
     return CopyArgb(*decoded.image);
 }
 
+// The compressed file, open in GDI+, for the frames not yet decoded.
+struct UiGifFrames::Source {
+    explicit Source(const std::string& bytes) : decoded(bytes) {}
+    StreamImage decoded;
+};
+
+UiGifFrames::UiGifFrames() = default;
+UiGifFrames::~UiGifFrames() = default;
+
+size_t UiGifFrames::DecodedCount() const
+{
+    size_t count = 0;
+    for (const auto& frame : m_frames) count += frame ? 1 : 0;
+    return count;
+}
+
+Bitmap* UiGifFrames::Frame(size_t frame) const
+{
+    if (frame >= m_frames.size()) return nullptr;
+    if (m_frames[frame] || m_failed[frame] || !m_source) return m_frames[frame].get();
+    Bitmap& image = *m_source->decoded.image;
+    if (m_frames.size() > 1 && image.SelectActiveFrame(&kFrameDimensionTime, static_cast<UINT>(frame)) != Ok)
+        m_failed[frame] = true;
+    else
+        m_frames[frame] = CopyArgb(image);
+    if (!m_frames[frame]) m_failed[frame] = true;
+    // Every frame is decoded (or never will be): the file is no longer needed.
+    if (DecodedCount() + static_cast<size_t>(std::count(m_failed.begin(), m_failed.end(), true)) == m_frames.size())
+        m_source.reset();
+    return m_frames[frame].get();
+}
+
 bool UiDecodeGif(const std::string& bytes, UiGifFrames& gif)
 {
     UiStartGdiplus();
-    gif.frames.clear();
-    gif.delaysMs.clear();
-    StreamImage decoded(bytes);
-    if (!decoded.image) return false;
-    UINT count = decoded.image->GetFrameCount(&kFrameDimensionTime);
-    if (count == 0) count = 1;
-    std::vector<UINT> delays = FrameDelays(*decoded.image, count);
-    for (UINT i = 0; i < count; ++i) {
-        if (count > 1 && decoded.image->SelectActiveFrame(&kFrameDimensionTime, i) != Ok) break;
-        std::unique_ptr<Bitmap> frame = CopyArgb(*decoded.image);
-        if (!frame) break;
-        gif.frames.push_back(std::move(frame));
-        gif.delaysMs.push_back(delays[i]);
+    gif.m_frames.clear();
+    gif.m_failed.clear();
+    gif.m_delaysMs.clear();
+    gif.m_source.reset(new UiGifFrames::Source(bytes));
+    Bitmap* image = gif.m_source->decoded.image.get();
+    if (!image) {
+        gif.m_source.reset();
+        return false;
     }
-    return !gif.frames.empty();
+    UINT count = image->GetFrameCount(&kFrameDimensionTime);
+    if (count == 0) count = 1;
+    gif.m_delaysMs = FrameDelays(*image, count);
+    gif.m_frames.resize(count);
+    gif.m_failed.assign(count, false);
+    if (gif.Frame(0)) return true;
+    gif.m_frames.clear();
+    gif.m_failed.clear();
+    gif.m_delaysMs.clear();
+    gif.m_source.reset();
+    return false;
 }
 
 RECT UiSourceRect(const UiImageSpec& spec, int imageWidth, int imageHeight)

@@ -14,12 +14,34 @@ void UiStartGdiplus();
 // Decodes PNG, GIF (first frame), ICO, BMP or JPEG bytes into a 32-bit ARGB copy.
 std::unique_ptr<Gdiplus::Bitmap> UiDecodeImage(const std::string& bytes);
 
-// The frames of an animated GIF and each frame's delay in milliseconds. A frame
-// that cannot be selected ends the list; false when no frame decodes at all.
-struct UiGifFrames {
-    std::vector<std::unique_ptr<Gdiplus::Bitmap>> frames;
-    std::vector<UINT> delaysMs;
+// The frames of an animated GIF and each frame's delay in milliseconds. A
+// frame is decoded (to 32-bit ARGB) the first time it is asked for and kept;
+// until then only the compressed file is held, and it goes once every frame
+// is decoded. Used on one thread (the UI thread of the window that shows it).
+class UiGifFrames {
+public:
+    UiGifFrames();
+    ~UiGifFrames();
+    UiGifFrames(const UiGifFrames&) = delete;
+    UiGifFrames& operator=(const UiGifFrames&) = delete;
+
+    size_t Count() const { return m_delaysMs.size(); }
+    UINT DelayMs(size_t frame) const { return frame < m_delaysMs.size() ? m_delaysMs[frame] : 0; }
+    // The frame, decoded now when it is asked for the first time; nullptr when
+    // it does not decode.
+    Gdiplus::Bitmap* Frame(size_t frame) const;
+    size_t DecodedCount() const;
+
+private:
+    friend bool UiDecodeGif(const std::string& bytes, UiGifFrames& gif);
+    struct Source;
+    mutable std::unique_ptr<Source> m_source;
+    mutable std::vector<std::unique_ptr<Gdiplus::Bitmap>> m_frames;
+    mutable std::vector<bool> m_failed;
+    std::vector<UINT> m_delaysMs;
 };
+// Reads the GIF's frame count and delays and decodes its first frame; false
+// when that frame does not decode.
 bool UiDecodeGif(const std::string& bytes, UiGifFrames& gif);
 // A GIF of the skin, read and decoded; nullptr when it is missing or does not decode.
 std::shared_ptr<const UiGifFrames> UiLoadGif(const std::string& file);

@@ -1,8 +1,13 @@
 // The references for the start-up benchmark, measured the same way as Nimbex:
-// the smallest Win32 program that opens a window and paints it, and (built with
+// the smallest Win32 program that opens a window and paints it; (built with
 // MIN_WINDOW_TEXT) the same window drawing one line of Chinese text in the
-// skin's font, so that the share of the font set-up is seen apart.
+// skin's font, so that the share of the font set-up is seen apart; and (built
+// with MIN_WINDOW_TRAY) the same window adding one notification-area icon
+// before its first paint, so that the platform's cost of an icon is seen apart.
 #include <windows.h>
+#ifdef MIN_WINDOW_TRAY
+#include <shellapi.h>
+#endif
 
 #include "startup_probe.h"
 
@@ -17,6 +22,21 @@ static void PaintChineseLine(HDC dc) {
     TextOutA(dc, 16, 16, kLine, lstrlenA(kLine));
     SelectObject(dc, old);
     DeleteObject(font);
+}
+#endif
+
+#ifdef MIN_WINDOW_TRAY
+constexpr UINT kTrayCallback = WM_APP + 1;
+
+static NOTIFYICONDATAA TrayRecord(HWND hwnd) {
+    NOTIFYICONDATAA record = {};
+    record.cbSize = sizeof(record);
+    record.hWnd = hwnd;
+    record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    record.uCallbackMessage = kTrayCallback;
+    record.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    lstrcpynA(record.szTip, "min tray window", sizeof(record.szTip));
+    return record;
 }
 #endif
 
@@ -36,9 +56,14 @@ static LRESULT CALLBACK MinWindowProc(HWND hwnd, UINT message, WPARAM wParam, LP
     case WM_STARTUP_PROBE:
         HandleStartupProbeMessage();
         return 0;
-    case WM_DESTROY:
+    case WM_DESTROY: {
+#ifdef MIN_WINDOW_TRAY
+        NOTIFYICONDATAA record = TrayRecord(hwnd);
+        Shell_NotifyIconA(NIM_DELETE, &record);
+#endif
         PostQuitMessage(0);
         return 0;
+    }
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -52,11 +77,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     RegisterClassA(&cls);
     HWND hwnd = CreateWindowA(cls.lpszClassName, "min window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, 480, 320, nullptr, nullptr, instance, nullptr);
+#ifdef MIN_WINDOW_TRAY
+    NOTIFYICONDATAA record = TrayRecord(hwnd);
+    Shell_NotifyIconA(NIM_ADD, &record);
+#endif
     ShowWindow(hwnd, show);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+#ifdef MIN_WINDOW_TRAY
+    // The probe's quit leaves the window in place: the icon goes here.
+    if (IsWindow(hwnd)) Shell_NotifyIconA(NIM_DELETE, &record);
+#endif
     return 0;
 }

@@ -5,8 +5,8 @@
 //   ui_stall_bench DOMAIN ROUNDS   (the program folder holds skin/)
 // Each round runs a whole check, then a link check, in the real window with
 // the real workers; the reference runs its heartbeat for the same time.
-// Prints "window_max_stall_ms", "reference_max_stall_ms", their ratio, and
-// the 99th percentiles of both.
+// Prints "window_max_stall_ms", "reference_max_stall_ms", their ratio, the
+// 99th percentiles of both with theirs, and whether each goal is met.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -152,6 +152,11 @@ int main(int argc, char** argv) {
 
     printf("run_ms %.0f\nwindow_max_stall_ms %.1f\nreference_max_stall_ms %.1f\nratio %.2f\n", elapsed, windowStall,
            referenceStall, referenceStall > 0 ? windowStall / referenceStall : 0.0);
-    printf("window_p99_stall_ms %.1f\nreference_p99_stall_ms %.1f\n", windowP99, referenceP99);
+    printf("window_p99_stall_ms %.1f\nreference_p99_stall_ms %.1f\np99_ratio %.2f\n", windowP99, referenceP99,
+           referenceP99 > 0 ? windowP99 / referenceP99 : 0.0);
+    // The goals: p99 at most twice the bare window's, the longest at most 16 ms over its longest.
+    const bool p99Met = windowP99 <= 2 * referenceP99;
+    const bool longestMet = windowStall <= referenceStall + 16;
+    printf("goal_p99 %s\ngoal_longest %s\n", p99Met ? "met" : "missed", longestMet ? "met" : "missed");
     return 0;
 }

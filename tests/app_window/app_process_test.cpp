@@ -247,4 +247,30 @@ TEST_F(NimbexProcessTest, SimultaneousStartsGiveOneWindowAndOneTrayIcon) {
     remove(kLogFilePath);
 }
 
+// The tray icon follows the first frame now: a second start that came while
+// the first copy drew it must wait for the icon and then hand over, never
+// hand over to a copy without one nor give up.
+TEST_F(NimbexProcessTest, SecondStartDuringTheFirstFrameWaitsForTheTrayIconThenHandsOver) {
+    WriteFileBytes(kLogMarkerPath, "");
+    remove(kLogFilePath);
+    NimbexInstall install("first_frame_handover");
+    NimbexProcess first(install, "");
+    // The window exists from its creation on; its first frame and icon come after.
+    HWND window = first.WaitForMainWindowCreated();
+    ASSERT_NE(window, nullptr);
+    NimbexProcess second(install, "");
+    EXPECT_TRUE(second.WaitForExit(30000)) << "the second start ends by itself";
+    EXPECT_EQ(second.WaitForMainWindow(0), nullptr);
+    WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000);
+    EXPECT_TRUE(IsWindowVisible(window));
+
+    const std::string log = ReadFileBytes(kLogFilePath);
+    EXPECT_EQ(CountOf(log, ": m_cTray init success\r\n"), 1) << log;
+    EXPECT_TRUE(InOrder(log, {": m_cTray init success\r\n", ": Nimbex exist...\r\n"}))
+        << "handed over only once the icon existed:\n" << log;
+    EXPECT_EQ(log.find("shows no window"), std::string::npos) << log;
+    EXPECT_TRUE(first.ExitThroughTrayMenu(window));
+    remove(kLogFilePath);
+}
+
 }  // namespace

@@ -24,8 +24,9 @@ DnsChangeOutcome RestoreDns(const std::string& first, const std::string& second)
     return g_fakeWorkers.restoreDns ? g_fakeWorkers.restoreDns(first, second) : DnsChangeOutcome::Switched;
 }
 // No name leaves the test: every provider server resolves to one loopback address.
-int ResolveName(const char*, AddressList& list, bool clear) {
+int ResolveName(const char* name, AddressList& list, bool clear) {
     if (clear) list.clear();
+    if (g_fakeWorkers.resolve) return g_fakeWorkers.resolve(name, list);
     list.push_back("127.0.0.1");
     return 1;
 }

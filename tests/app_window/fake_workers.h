@@ -23,6 +23,9 @@ struct FakeWorkers {
     std::vector<std::string> reportCheckLines;
     std::string reportTranscript;
     std::function<std::string(const std::string& text)> saveReport;
+    // The provider servers' lookups at start-up (on the start-up worker);
+    // empty: every name gives 127.0.0.1.
+    std::function<int(const char* name, AddressList& list)> resolve;
 };
 
 // Cleared by each window test's set-up.

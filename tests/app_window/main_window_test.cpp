@@ -17,7 +17,8 @@ protected:
         ASSERT_NE(window->Create(nullptr, "test", 0x10CF0000, 0, 0, 0, 0, 0, nullptr), nullptr);
         hwnd = window->GetHWND();
         window->ShowWindow(true, true);
-        Pump();
+        // The tray icon and the marker follow the first frame.
+        ASSERT_TRUE(PumpUntil([] { return s_trayCalls.size() >= 2; }));
     }
     void TearDown() override {
         if (IsWindow(hwnd)) DestroyWindow(hwnd);

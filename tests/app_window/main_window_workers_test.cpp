@@ -3,10 +3,12 @@
 // changes off the UI thread or after the window is gone.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
 
+#include "account_state.h"
 #include "ansi_text.h"
 #include "app_globals.h"
 #include "fake_workers.h"
@@ -537,6 +539,84 @@ TEST_F(MainWindowWorkersTest, PeriodicFlushChosenEarlierRunsFromTheStart) {
         WriteRegistryString(kFixedProgramKey, "FlushDNS", before);
     else
         DeleteRegistryValue(kFixedProgramKey, "FlushDNS");
+}
+
+// What the window showed at the moment its tray icon was added.
+struct AtTrayAdd {
+    bool seen = false;
+    INT_PTR marker = 0;
+    int page = -1;
+};
+AtTrayAdd g_atTrayAdd;
+CKRMainDlg* g_trayWindow = nullptr;
+
+BOOL WINAPI NoteTrayAdd(DWORD message, PNOTIFYICONDATAA record) {
+    if (message == NIM_ADD && !g_atTrayAdd.seen && g_trayWindow) {
+        g_atTrayAdd.seen = true;
+        g_atTrayAdd.marker = (INT_PTR)GetPropA(record->hWnd, "Nimbex");
+        g_atTrayAdd.page = UiGetCurSel(g_trayWindow->PaintManager(), "switch0");
+    }
+    SkinnedWindowTest::s_trayCalls.push_back({message, record->szTip, record->hIcon});
+    return TRUE;
+}
+
+// The icon follows the first frame; a login result that arrives before the
+// first paint, or a second start looking for the running copy, must still
+// find it: the running-copy marker comes after it, and a result brings it first.
+TEST_F(MainWindowWorkersTest, TrayIconComesBeforeTheMarkerAndBeforeAnyLoginResult) {
+    CSystemTray::s_pfnNotifyIcon = &NoteTrayAdd;
+    for (bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "started hidden (log-on)" : "started shown");
+        WriteRegistryString(kTestKey, "DefaultDomain", "demo.kvdns.net");
+        g_fakeWorkers.login = [](ILoginView& view) {
+            view.SetLoginKind(LoginKind::Free);
+            view.ShowLoginResult(AccountTerms());
+        };
+        g_atTrayAdd = AtTrayAdd();
+        s_trayCalls.clear();
+        window = new CKRMainDlg("Nimbex test", FakeWorkerTable());
+        g_trayWindow = window;
+        ASSERT_NE(window->Create(nullptr, "test", 0x10CF0000, 0, 0, 0, 0, 0, nullptr), nullptr);
+        hwnd = window->GetHWND();
+        window->ShowWindow(!hidden, true);
+        ASSERT_TRUE(PumpUntil([&] { return UiGetCurSel(pm(), "switch0") == 1; })) << "the login result";
+        ASSERT_TRUE(g_atTrayAdd.seen);
+        EXPECT_EQ(g_atTrayAdd.page, 0) << "the icon was there before the result";
+        EXPECT_EQ(g_atTrayAdd.marker, 0) << "no hand-over to a copy without an icon";
+        EXPECT_EQ((INT_PTR)GetPropA(hwnd, "Nimbex"), 1);
+        Pump();
+        EXPECT_EQ(std::count_if(s_trayCalls.begin(), s_trayCalls.end(),
+                                [](const TrayCall& call) { return call.message == NIM_ADD; }),
+                  1) << "one icon";
+        Close();
+        g_trayWindow = nullptr;
+    }
+}
+
+// The provider's server names were looked up on the UI thread before the
+// first frame: with a resolver that never answers, no window, no tray icon
+// and no answer to input for the lookups' whole time-out.
+TEST_F(MainWindowWorkersTest, WindowOpensAndAnswersWhileTheServerLookupsWait) {
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> asked{0};
+    g_fakeWorkers.resolve = [release, &asked](const char*, AddressList& list) {
+        ++asked;
+        WaitForSingleObject(release, 20000);
+        list.push_back("127.0.0.9");
+        return 1;
+    };
+    Open();
+    EXPECT_TRUE(PumpUntil([&] { return !s_trayCalls.empty(); })) << "the tray icon, after the first frame";
+    ASSERT_TRUE(UiTypeText(pm(), "edit_domain", "demo.kvdns.net"));
+    EXPECT_EQ(UiGetText(pm(), "edit_domain"), "demo.kvdns.net");
+    EXPECT_EQ(asked.load(), 1) << "the first lookup still waits";
+    EXPECT_FALSE(WaitForProviderServers(0)) << "the list is pending";
+
+    SetEvent(release);
+    EXPECT_TRUE(PumpUntil([&] { return WaitForProviderServers(0); }));
+    EXPECT_EQ(ProviderServersCopy(), std::vector<std::string>(4, "127.0.0.9"));
+    Close();
+    CloseHandle(release);
 }
 
 }  // namespace

@@ -90,12 +90,12 @@ BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM param) {
     return FALSE;
 }
 
-HWND WaitForWindow(WindowSearch search, DWORD timeoutMs) {
-    for (DWORD waited = 0; waited <= timeoutMs; waited += 100) {
+HWND WaitForWindow(WindowSearch search, DWORD timeoutMs, DWORD stepMs = 100) {
+    for (DWORD waited = 0; waited <= timeoutMs; waited += stepMs) {
         search.found = nullptr;
         EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
         if (search.found) return search.found;
-        Sleep(100);
+        Sleep(stepMs);
     }
     return nullptr;
 }
@@ -143,6 +143,10 @@ HWND NimbexProcess::WaitForMainWindow(DWORD timeoutMs) const {
     // Start-up shows or hides the window after creating it: wait for its message loop.
     if (window) WaitForInputIdle(m_info.hProcess, timeoutMs);
     return window;
+}
+
+HWND NimbexProcess::WaitForMainWindowCreated(DWORD timeoutMs) const {
+    return WaitForWindow({m_info.dwProcessId, "CKRMainDlg", nullptr, nullptr}, timeoutMs, 10);
 }
 
 bool NimbexProcess::WaitForExit(DWORD timeoutMs, DWORD* exitCode) const {

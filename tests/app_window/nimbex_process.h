@@ -27,6 +27,9 @@ public:
     // The process's main window (class CKRMainDlg) once start-up reached the
     // message loop, or nullptr after timeoutMs.
     HWND WaitForMainWindow(DWORD timeoutMs = 30000) const;
+    // The main window as soon as it exists, before start-up shows it (looked
+    // for every 10 ms), or nullptr after timeoutMs.
+    HWND WaitForMainWindowCreated(DWORD timeoutMs = 30000) const;
     // True when the process ended within timeoutMs; exitCode receives its code.
     bool WaitForExit(DWORD timeoutMs, DWORD* exitCode = nullptr) const;
     // The tray menu's exit command; true when the process then ends.

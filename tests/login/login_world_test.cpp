@@ -26,6 +26,7 @@
 #include "registry_store.h"
 #include "settings.h"
 #include "test_support.h"
+#include "ui_remote.h"
 
 namespace {
 
@@ -345,6 +346,47 @@ TEST_F(SilentMachineDnsWorld, LoginEndsWithTheLastLookupsText) {
     ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
     EXPECT_TRUE(IsLookupFailureText(lines[0])) << lines[0];
     EXPECT_EQ(lines[1], "relogin");
+}
+
+// A start before the network is up, as at log-on: the machine's DNS server
+// never answers and the resolver keeps its own time-outs, so each of the
+// provider's server names waits seconds.
+class SilentStartWorld : public LoginWorld {};
+
+// One request to the program's remote port (uilib/ui_remote.h); true when the
+// window carried it out within 10 s.
+bool RemoteRequest(HWND window, const std::string& request) {
+    COPYDATASTRUCT data = {kUiRemoteTag, (DWORD)request.size(), (PVOID)request.c_str()};
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_COPYDATA, 0, (LPARAM)&data, SMTO_ABORTIFHUNG, 10000, &result) &&
+           result == 1;
+}
+
+TEST_F(SilentStartWorld, WindowShowsAndAnswersWhileTheServerLookupsWait) {
+    // Fault: the provider's server names were looked up on the UI thread
+    // before the first frame: no window, no tray icon and no answer to input
+    // for the resolver's whole time-out.
+    WriteFileBytes(kLogMarkerPath, "");
+    DeleteFileA(kLogFilePath);
+    DeleteRegistryValue(kDefaultRegistryPath, "DefaultDomain");
+    SetEnvironmentVariableA(kUiRemoteVariable, "1");
+    NimbexInstall install("silent_start");
+    NimbexProcess nimbex(install, "");
+    ASSERT_TRUE(nimbex.Started());
+    HWND window = nimbex.WaitForMainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 30000));
+    EXPECT_TRUE(RemoteRequest(window, "type\tedit_domain\tvip.kvdns.net")) << "the window answers";
+    std::string log = WaitForLog(": m_cTray init success", 30000);
+    EXPECT_NE(log.find(": m_cTray init success"), std::string::npos) << log;
+    EXPECT_EQ(log.find("provider servers:"), std::string::npos) << "the lookups still wait:\n" << log;
+
+    log = WaitForLog("provider servers:", 300000);
+    EXPECT_NE(log.find("provider servers: 0"), std::string::npos) << "nothing answered:\n" << log;
+    EXPECT_TRUE(RemoteRequest(window, "type\tedit_domain\tfree.kvdns.net"));
+    EXPECT_TRUE(nimbex.ExitThroughTrayMenu(window));
+    DeleteFileA(kLogMarkerPath);
+    SetEnvironmentVariableA(kUiRemoteVariable, nullptr);
 }
 
 }  // namespace

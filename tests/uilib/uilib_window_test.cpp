@@ -336,6 +336,37 @@ TEST_F(SkinWindow, GifPlaysWithFrameDelaysAndStops)
     EXPECT_TRUE(gif->IsPlaying());
 }
 
+namespace {
+bool LastFrameShown(void* gif) { return static_cast<CGifUI*>(gif)->GetCurrentFrame() == 2; }
+}
+
+// Every frame of every animation used to be decoded up front, before the window
+// showed any of them; a second control with the same file decoded it again.
+TEST_F(SkinWindow, GifFramesAreDecodedWhenFirstShownOncePerWindow)
+{
+    ScopedWindow s("window.xml");
+    ASSERT_TRUE(s.w.Open());
+    std::shared_ptr<const UiGifFrames> loaded = UiLoadGif("anim.gif");
+    ASSERT_NE(nullptr, loaded);
+    ASSERT_EQ(3u, loaded->Count());
+    EXPECT_EQ(1u, loaded->DecodedCount()) << "the first frame only";
+    ASSERT_NE(nullptr, loaded->Frame(2));
+    EXPECT_EQ(2u, loaded->DecodedCount()) << "the frame asked for, no other";
+
+    CPaintManagerUI& pm = s.w.Pm();
+    CGifUI* gif = Find<CGifUI>(s.w, "gif", "GifAnim");
+    ASSERT_NE(nullptr, gif);
+    std::shared_ptr<const UiGifFrames> frames = pm.GetGif("anim.gif");
+    ASSERT_NE(nullptr, frames);
+    CGifUI* other = Find<CGifUI>(s.w, "gif_broken", "GifAnim");
+    other->SetGifImage("anim.gif");
+    EXPECT_EQ(frames, pm.GetGif("anim.gif")) << "one decoding for both controls";
+    EXPECT_TRUE(PumpUntil(LastFrameShown, gif));
+    UpdateWindow(s.w.GetHWND());
+    EXPECT_EQ(3u, frames->DecodedCount());
+    for (size_t i = 0; i < frames->Count(); ++i) EXPECT_NE(nullptr, frames->Frame(i)) << i;
+}
+
 TEST_F(SkinWindow, ListRowsFromATemplateRebuiltFromKeptMarkup)
 {
     ScopedWindow s("window.xml");

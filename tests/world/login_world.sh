@@ -21,7 +21,8 @@
 # Tests run in phases by name: LoginWorld* in the world above;
 # SilentServersWorld* where 114.114.114.114 and the provider's servers never
 # answer and the DNS service's name is unknown; SilentMachineDnsWorld* where
-# the machine's DNS server never answers either.
+# the machine's DNS server never answers either; SilentStartWorld* the same
+# with the resolver's own (long) time-outs, as a start before the network is up.
 set -u
 if [ "${1:-}" = "--run" ]; then
     [ $# -ge 4 ] && [ "$3" = "--" ] || { echo "usage: login_world.sh --run DIST_DIR -- COMMAND [ARGS]" >&2; exit 2; }
@@ -134,7 +135,7 @@ silent_server() {   # ADDRESS
 # a second instead of the default ten.
 quick_resolver() { printf 'nameserver %s\noptions timeout:1 attempts:1\n' "$1" > "/etc/netns/$ns/resolv.conf"; }
 
-run_phase '-SilentServersWorld*:SilentMachineDnsWorld*'
+run_phase '-SilentServersWorld*:SilentMachineDnsWorld*:SilentStartWorld*'
 
 # 114.114.114.114 and the provider's name servers do not answer at all, and
 # nothing knows the provider's DNS service: only the machine's server is left.
@@ -155,4 +156,8 @@ run_phase 'SilentServersWorld*'
 kill "$machine_dns_pid"; wait "$machine_dns_pid" 2>/dev/null
 silent_server "$NXL_DNS"
 run_phase 'SilentMachineDnsWorld*'
+
+# The same silence with the resolver's default time-outs: each lookup waits seconds.
+printf 'nameserver %s\n' "$NXL_DNS" > "/etc/netns/$ns/resolv.conf"
+run_phase 'SilentStartWorld*'
 exit $status
