@@ -75,12 +75,16 @@ extern bool g_bDnsSetDone;
 // The bodies the window's workers run, each on the worker's own thread. The
 // program hands the window its table (worker_bodies.h); tests hand their own
 // to drive the window without network or netsh.
+//
+// Settings a body needs (the program's key, the OEM flag, the log-on start)
+// are values taken on the UI thread when its worker starts.
 struct MainWindowWorkers {
-    void (*checkAll)(ICheckAllView& view, const CIcmpEcho& icmp, const std::string& domain);
+    void (*checkAll)(ICheckAllView& view, const CIcmpEcho& icmp, const std::string& domain,
+                     const std::string& programKey);
     void (*linkCheck)(ILinkCheckView& view, const CIcmpEcho& icmp, const std::string& domain);
     // The settings were taken on the UI thread when the login started.
     void (*login)(ILoginView& view, const LoginSettings& settings);
-    DnsChangeOutcome (*providerDns)();
+    DnsChangeOutcome (*providerDns)(const std::string& programKey);
     DnsChangeOutcome (*publicDns)(const std::string& server);
     DnsChangeOutcome (*restoreDns)(const std::string& first, const std::string& second);
     // The NAT tunnel's stop (with its wait in ms) and the remote-assistance
@@ -93,7 +97,7 @@ struct MainWindowWorkers {
     // a verdict names (FixStaleLayer).
     std::vector<LayerRow> (*readLayers)(const std::string& domain);
     LayerFixReport (*fixLayer)(const std::string& domain, const std::vector<LayerRow>& rows,
-                               const LayersVerdict& verdict);
+                               const LayersVerdict& verdict, const std::string& programKey);
     // The support report: its text for a domain ("" when none is logged in),
     // the window's last check and link check added (GatherSupportFacts and
     // SupportReportText), and where it was saved, "" when it was not

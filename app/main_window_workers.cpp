@@ -218,10 +218,12 @@ void CKRMainDlg::StartCheckAll() {
     m_state.checkPhase = CheckPhase::Running;
     auto view = std::make_shared<CCheckAllView>(this, m_cTaskOwner.Ref());
     const std::string domain = m_strSavedDomain;
+    const std::string programKey = g_strRegistryPath;
     const CIcmpEcho* icmp = &m_cIcmp;
     auto checkAll = m_workers.checkAll;
     m_pCheckThread = StartWorker(
-        m_cTaskOwner.Ref(), [view, icmp, domain, checkAll]() { checkAll(*view, *icmp, domain); },
+        m_cTaskOwner.Ref(),
+        [view, icmp, domain, programKey, checkAll]() { checkAll(*view, *icmp, domain, programKey); },
         [this]() { FinishCheckAll(); });
     if (!m_pCheckThread) FinishCheckAll();
 }
@@ -260,9 +262,10 @@ void CKRMainDlg::StartDnsRepair(DnsChangeKind kind) {
     Retire(m_pDnsRepairThread);
     m_state.dnsRunning = true;
     auto outcome = std::make_shared<DnsChangeOutcome>(DnsChangeOutcome::Failed);
+    const std::string programKey = g_strRegistryPath;
     auto providerDns = m_workers.providerDns;
     m_pDnsRepairThread = StartWorker(
-        m_cTaskOwner.Ref(), [outcome, providerDns]() { *outcome = providerDns(); },
+        m_cTaskOwner.Ref(), [outcome, programKey, providerDns]() { *outcome = providerDns(programKey); },
         [this, kind, outcome]() { FinishDnsChange(kind, *outcome); });
     if (!m_pDnsRepairThread) FinishDnsChange(kind, DnsChangeOutcome::Failed);
 }
@@ -330,12 +333,13 @@ void CKRMainDlg::StartLayerFix() {
     auto result = std::make_shared<Result>();
     const std::string domain = m_strSavedDomain;
     const std::vector<LayerRow> rows = m_vecLayers;
+    const std::string programKey = g_strRegistryPath;
     auto fixLayer = m_workers.fixLayer;
     auto readLayers = m_workers.readLayers;
     m_pLayersThread = StartWorker(
         m_cTaskOwner.Ref(),
-        [result, domain, rows, fixLayer, readLayers]() {
-            result->text = fixLayer(domain, rows, DecideVerdict(rows)).text;
+        [result, domain, rows, programKey, fixLayer, readLayers]() {
+            result->text = fixLayer(domain, rows, DecideVerdict(rows), programKey).text;
             result->rows = readLayers(domain);
         },
         [this, result]() { FinishLayers(result->rows, result->text); });

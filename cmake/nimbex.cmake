@@ -33,6 +33,48 @@ function(nimbex_add_test name)
     LABELS "${T_LABELS}")
 endfunction()
 
+# A test run in a world of tests/world (namespaces, DNS servers, the account
+# service simulator and a Wine prefix of its own), torn down when it ends.
+#   nimbex_add_world_test(NAME WORLD net|login SOURCES a.cpp ... LIBS lib...
+#     [INCLUDES dir...] [DEPENDS target...] [ENVIRONMENT A=1...] [SHIPPED "globs"])
+# builds the GoogleTest program NAME_tests and runs each of its tests in a
+# process of its own inside the world; SHIPPED narrows the shipped i686 build's
+# run to the tests the globs name (WORLD_TESTS_ONLY).
+#   nimbex_add_world_test(NAME WORLD net RUN command...)
+# runs the command inside the world instead (the world script's --run).
+function(nimbex_add_world_test name)
+  cmake_parse_arguments(W "" "WORLD;SHIPPED" "SOURCES;LIBS;INCLUDES;DEPENDS;ENVIRONMENT;RUN" ${ARGN})
+  if(W_WORLD STREQUAL "net")
+    # The doubles of netsh and ipconfig and nxdiag.exe beside the program.
+    set(_world_args $<TARGET_FILE_DIR:netsh_double> "${NIMBEX_DIST}/nxdiag.exe")
+    set(_world_needs netsh_double ipconfig_double nxdiag)
+  elseif(W_WORLD STREQUAL "login")
+    # The stand-ins of the dist folder and nxdiag.exe beside the program.
+    set(_world_args "${NIMBEX_DIST}")
+    set(_world_needs DLL_STUN InstallTAP NICConfiguration nxdiag)
+  else()
+    message(FATAL_ERROR "nimbex_add_world_test(${name}): WORLD net or login")
+  endif()
+  set(_script "${CMAKE_SOURCE_DIR}/tests/world/${W_WORLD}_world.sh")
+  if(W_RUN)
+    add_test(NAME ${name} COMMAND bash "${_script}" --run ${_world_args} -- ${W_RUN})
+  else()
+    set(_program ${name}_tests)
+    add_executable(${_program} ${W_SOURCES})
+    target_link_libraries(${_program} PRIVATE ${W_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${_program} PRIVATE "${CMAKE_SOURCE_DIR}/tests" ${W_INCLUDES})
+    add_dependencies(${_program} ${_world_needs} ${W_DEPENDS})
+    add_test(NAME ${name} COMMAND bash "${_script}" $<TARGET_FILE:${_program}> ${_world_args})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS world)
+  if(W_ENVIRONMENT)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${W_ENVIRONMENT})
+  endif()
+  if(W_SHIPPED AND NIMBEX_ARCH STREQUAL "win32")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "WORLD_TESTS_ONLY=${W_SHIPPED}")
+  endif()
+endfunction()
+
 # A version resource for a shipped file: nimbex_version_resource(OUT_VAR FILENAME DESCRIPTION [DLL])
 function(nimbex_version_resource out filename description)
   string(REPLACE "." "," NIMBEX_VERSION_COMMAS "${PROJECT_VERSION}")

@@ -32,9 +32,9 @@ bool ResolvesWebHost(const std::string& server) {
 
 // The saved server, when it is a dotted IPv4 address: the text ends up in a
 // netsh command line, so anything else is refused.
-std::string SavedProviderServer() {
+std::string SavedProviderServer(const std::string& programKey) {
     std::string saved;
-    ReadRegistryString(ProgramKeyPath().c_str(), kProviderServerValue, saved);
+    ReadRegistryString(programKey.c_str(), kProviderServerValue, saved);
     if (!saved.empty() && !IsDottedIpv4(saved)) {
         WriteLog("%s is not an IPv4 address, ignored: %s\n", kProviderServerValue, saved.c_str());
         return std::string();
@@ -54,8 +54,8 @@ AddressList ProviderServerCandidates() {
 // One run of the check against a view that may ask it to stop.
 class CheckRun {
 public:
-    CheckRun(ICheckAllView& view, const CIcmpEcho& icmp, const std::string& domain)
-        : m_view(view), m_icmp(icmp), m_domain(domain) {}
+    CheckRun(ICheckAllView& view, const CIcmpEcho& icmp, const std::string& domain, const std::string& programKey)
+        : m_view(view), m_icmp(icmp), m_domain(domain), m_programKey(programKey) {}
 
     void Run() {
         if (Stopped() || !NetworkStage()) return;
@@ -122,7 +122,7 @@ private:
 
     // Finds the provider server; false when there is none to ask at all.
     bool ProviderServer() {
-        switch (FindProviderDnsServer(m_server)) {
+        switch (FindProviderDnsServer(m_programKey, m_server)) {
         case ProviderDnsOutcome::NoCandidates:
             Fail(kDnsFailed);
             m_view.AddListRow(UiText("域名解析失败，请检查网络设置"), false);
@@ -208,6 +208,7 @@ private:
     ICheckAllView& m_view;
     const CIcmpEcho& m_icmp;
     const std::string m_domain;
+    const std::string m_programKey;
     std::string m_localAddress, m_providerAddress, m_server, m_localServer;
     AddressList m_providerAddresses;
 };
@@ -215,8 +216,8 @@ private:
 }  // namespace
 
 
-ProviderDnsOutcome FindProviderDnsServer(std::string& server) {
-    server = SavedProviderServer();
+ProviderDnsOutcome FindProviderDnsServer(const std::string& programKey, std::string& server) {
+    server = SavedProviderServer(programKey);
     if (!server.empty() && ResolvesWebHost(server)) return ProviderDnsOutcome::SavedUsable;
 
     srand((unsigned)time(nullptr));
@@ -229,7 +230,7 @@ ProviderDnsOutcome FindProviderDnsServer(std::string& server) {
     for (size_t i = 0; i < candidates.size(); ++i) {
         server = candidates[(start + i) % candidates.size()];
         if (ResolvesWebHost(server)) {
-            WriteRegistryString(ProgramKeyPath().c_str(), kProviderServerValue, server);
+            WriteRegistryString(programKey.c_str(), kProviderServerValue, server);
             return ProviderDnsOutcome::Discovered;
         }
     }
@@ -237,8 +238,9 @@ ProviderDnsOutcome FindProviderDnsServer(std::string& server) {
     return ProviderDnsOutcome::NoneUsable;
 }
 
-void CheckAllWorker(ICheckAllView& view, const CIcmpEcho& icmp, const std::string& domain) {
-    CheckRun(view, icmp, domain).Run();
+void CheckAllWorker(ICheckAllView& view, const CIcmpEcho& icmp, const std::string& domain,
+                    const std::string& programKey) {
+    CheckRun(view, icmp, domain, programKey).Run();
 }
 
 std::string AnswerRowText(AnswerSource source, const std::string& server, const std::string& address) {

@@ -75,9 +75,9 @@ bool ReadActiveStaticServers(std::vector<std::string>& servers) {
     return true;
 }
 
-DnsChangeOutcome ProviderDnsWorker() {
+DnsChangeOutcome ProviderDnsWorker(const std::string& programKey) {
     std::string server;
-    ProviderDnsOutcome found = FindProviderDnsServer(server);
+    ProviderDnsOutcome found = FindProviderDnsServer(programKey, server);
     if (found == ProviderDnsOutcome::NoneUsable || found == ProviderDnsOutcome::NoCandidates)
         return DnsChangeOutcome::NoProviderServer;
     return SwitchFirst(server);

@@ -14,9 +14,10 @@ enum class DnsChangeOutcome { Switched, NoProviderServer, Failed };
 // static servers. Failed without an active adapter, for refused texts, and
 // when the change did not take.
 
-// Puts a usable provider DNS server first (FindProviderDnsServer);
-// NoProviderServer when none was usable (nothing changed).
-DnsChangeOutcome ProviderDnsWorker();
+// Puts a usable provider DNS server first (FindProviderDnsServer with the
+// program's key, taken before the worker starts); NoProviderServer when none
+// was usable (nothing changed).
+DnsChangeOutcome ProviderDnsWorker(const std::string& programKey);
 // Puts server (a dotted IPv4 address) first.
 DnsChangeOutcome PublicDnsWorker(const std::string& server);
 // Brings back the servers saved at the first start: first may be "DHCP"

@@ -238,7 +238,7 @@ std::string LayerFixButtonText(StaleLayer layer) {
 }
 
 LayerFixReport FixStaleLayer(const std::string& domain, const std::vector<LayerRow>& rows,
-                             const LayersVerdict& verdict) {
+                             const LayersVerdict& verdict, const std::string& programKey) {
     LayerFixReport report;
     switch (verdict.layer) {
     case StaleLayer::HostsFile: {
@@ -265,7 +265,7 @@ LayerFixReport FixStaleLayer(const std::string& domain, const std::vector<LayerR
         break;
     }
     case StaleLayer::ConnectionServer:
-        switch (ProviderDnsWorker()) {
+        switch (ProviderDnsWorker(programKey)) {
         case DnsChangeOutcome::Switched: report = {LayerFixOutcome::Fixed, UiText("已切换到服务商DNS")}; break;
         case DnsChangeOutcome::NoProviderServer:
             report = {LayerFixOutcome::Failed, UiText("找不到可用的服务商DNS，未作改动")};

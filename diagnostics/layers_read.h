@@ -31,7 +31,8 @@ struct LayerFixReport {
 // The fix the verdict offers: a hosts line commented out (with a backup
 // beside the file, then the cache flushed), the provider DNS switch, or the
 // cache flush. Nothing for the other verdicts. Read the layers again after it.
+// programKey is the program's key (the provider switch's saved server).
 LayerFixReport FixStaleLayer(const std::string& domain, const std::vector<LayerRow>& rows,
-                             const LayersVerdict& verdict);
+                             const LayersVerdict& verdict, const std::string& programKey);
 // The fix's button text for a verdict (ANSI); "" when there is nothing to fix.
 std::string LayerFixButtonText(StaleLayer layer);

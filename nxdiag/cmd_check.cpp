@@ -50,6 +50,6 @@ int RunCheck(int argc, char** argv) {
     if (!CheckNameArgument(argv[1], "domain")) return 2;  // 1 is an outcome of the run
     CIcmpEcho icmp;
     PrintingCheckView view;
-    CheckAllWorker(view, icmp, argv[1]);
+    CheckAllWorker(view, icmp, argv[1], ProgramKeyPath());
     return view.LastFailedStage();
 }

@@ -12,6 +12,7 @@
 #include "cmd_diagnostics.h"
 #include "cmd_network.h"
 #include "layers_read.h"
+#include "program_key.h"
 #include "nxdiag_commands.h"
 #include "support_report_save.h"
 
@@ -46,7 +47,7 @@ int RunLayers(int argc, char** argv) {
     std::vector<LayerRow> rows;
     LayersVerdict verdict = PrintLayers(domain, rows);
     if (fix && !LayerFixButtonText(verdict.layer).empty()) {
-        const LayerFixReport report = FixStaleLayer(domain, rows, verdict);
+        const LayerFixReport report = FixStaleLayer(domain, rows, verdict, ProgramKeyPath());
         PrintText("fix: %s\n", report.text.c_str());
         verdict = PrintLayers(domain, rows);
     }

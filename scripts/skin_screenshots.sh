@@ -19,22 +19,18 @@ ZIP="$DIST/skin/skin.zip"
 [ -f "$SKINVIEW" ] && [ -f "$ZIP" ] || { echo "skin_screenshots: build first (no $SKINVIEW or $ZIP)" >&2; exit 1; }
 mkdir -p "$OUT"
 WORK="$(mktemp -d)"
-XVFB_PID=""
 VIEW_PID=""
+source "$ROOT/scripts/xvfb.sh"
 
 cleanup() {
     [ -n "$VIEW_PID" ] && kill "$VIEW_PID" 2>/dev/null || true
     /usr/lib/wine/wineserver -k 2>/dev/null || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    stop_xvfb
     rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-# Our own display; Xvfb picks a free number and reports it.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$WORK/display")"
+start_xvfb 1024x768x24   # our own display
 
 mkdir -p "$WINEPREFIX"
 [ -f "$WINEPREFIX/system.reg" ] || LC_ALL=zh_CN.UTF-8 "$WINE" wineboot -i >/dev/null 2>&1 || true

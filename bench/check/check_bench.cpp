@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     bool passed = true;
     double checkMs = MedianMs(runs, [&] {
         CountingView view;
-        CheckAllWorker(view, icmp, domain);
+        CheckAllWorker(view, icmp, domain, ProgramKeyPath());
         passed &= view.AllPassed();
     });
     double pausesMs = MedianMs(runs, PrescribedPauses);

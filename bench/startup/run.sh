@@ -17,14 +17,11 @@ RUNS=${1:-10}
 export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
 WINE=/usr/lib/wine/wine64
 work=$(mktemp -d)
-cleanup() { /usr/lib/wine/wineserver -k 2>/dev/null || true; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+source "$ROOT/scripts/xvfb.sh"
+cleanup() { /usr/lib/wine/wineserver -k 2>/dev/null || true; stop_xvfb; rm -rf "$work"; }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-    export DISPLAY=:177
-    Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
-    sleep 1
-fi
+[ -n "${DISPLAY:-}" ] || start_xvfb
 "$WINE" wineboot >/dev/null 2>&1 || true
 
 start_once() {   # $1 label, $2 exe: one measured start

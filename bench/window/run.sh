@@ -17,8 +17,8 @@ bench="$build/bench/ui_stall_bench.exe"
 for f in "$dist/nxdiag.exe" "$bench" "$build/tests/world/doubles/netsh.exe" "$dist/skin/skin.zip"; do
     [ -f "$f" ] || { echo "bench: no $f; run ./nimbex build" >&2; exit 1; }
 done
-source <(sed -n '/^start_xvfb()/,/^}/p' "$root/nimbex")
-[ -n "${DISPLAY:-}" ] || { start_xvfb; trap 'kill "$XVFB_PID" 2>/dev/null' EXIT; }
+source "$root/scripts/xvfb.sh"
+[ -n "${DISPLAY:-}" ] || { start_xvfb || exit 1; trap stop_xvfb EXIT; }
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 bash "$root/tests/world/net_world.sh" --run "$build/tests/world/doubles" "$dist/nxdiag.exe" -- \
     bash -c 'cp "$1" "$NXW_RUN_DIR/" && cp -r "$2" "$NXW_RUN_DIR/" &&

@@ -4,7 +4,8 @@ FakeWorkers g_fakeWorkers;
 
 namespace {
 
-void CheckAll(ICheckAllView& view, const CIcmpEcho&, const std::string& domain) {
+void CheckAll(ICheckAllView& view, const CIcmpEcho&, const std::string& domain, const std::string& programKey) {
+    g_fakeWorkers.programKey = programKey;
     if (g_fakeWorkers.checkAll) g_fakeWorkers.checkAll(view, domain);
 }
 void LinkCheck(ILinkCheckView& view, const CIcmpEcho&, const std::string& domain) {
@@ -14,7 +15,8 @@ void Login(ILoginView& view, const LoginSettings& settings) {
     g_fakeWorkers.loginSettings = settings;
     if (g_fakeWorkers.login) g_fakeWorkers.login(view);
 }
-DnsChangeOutcome ProviderDns() {
+DnsChangeOutcome ProviderDns(const std::string& programKey) {
+    g_fakeWorkers.programKey = programKey;
     return g_fakeWorkers.providerDns ? g_fakeWorkers.providerDns() : DnsChangeOutcome::Switched;
 }
 DnsChangeOutcome PublicDns(const std::string& server) {
@@ -37,7 +39,9 @@ void StopTunnel(DWORD waitMs) {
 std::vector<LayerRow> ReadLayers(const std::string& domain) {
     return g_fakeWorkers.readLayers ? g_fakeWorkers.readLayers(domain) : std::vector<LayerRow>();
 }
-LayerFixReport FixLayer(const std::string&, const std::vector<LayerRow>& rows, const LayersVerdict& verdict) {
+LayerFixReport FixLayer(const std::string&, const std::vector<LayerRow>& rows, const LayersVerdict& verdict,
+                        const std::string& programKey) {
+    g_fakeWorkers.programKey = programKey;
     return g_fakeWorkers.fixLayer ? g_fakeWorkers.fixLayer(rows, verdict) : LayerFixReport();
 }
 std::string SupportReport(const std::string& domain, const std::vector<std::string>& checkLines,

@@ -17,6 +17,8 @@ struct FakeWorkers {
     std::function<void(DWORD)> stopTunnel;
     std::function<std::vector<LayerRow>(const std::string& domain)> readLayers;
     std::function<LayerFixReport(const std::vector<LayerRow>&, const LayersVerdict&)> fixLayer;
+    // The program key the last check, provider switch or layer fix was given.
+    std::string programKey;
     // What the last report was made of; the report's text is its domain and
     // lines, one a line. Saved nowhere unless saveReport says where.
     std::string reportDomain;

@@ -51,7 +51,8 @@ protected:
         m_guid = AdapterGuidWithAddress(World("ADAPTER"));
         ASSERT_FALSE(m_guid.empty());
         SetAdapterRegistry(m_guid, UiText("本地连接"), "");
-        SaveProviderServer(World("PDNS1"));
+        // The window's workers take the program key the window was given.
+        SaveProviderServer(World("PDNS1"), kTestKey);
         m_windowsHosts = ReadFileBytes(SystemHostsPath());
         m_linuxHosts = ReadFileBytes(kLinuxHosts);
         m_resolvConf = ReadFileBytes(kLinuxResolvConf);
@@ -82,6 +83,7 @@ protected:
         WriteFileBytes(kLinuxResolvConf, m_resolvConf);
         SetAdapterRegistry(m_guid, UiText("本地连接"), "");
         DeleteRegistryValue(kTestKey, "NotFirstStart");
+        SaveProviderServer("", kTestKey);
         g_strRegistryPath = m_savedPath;
         SetFixedWaitPercentForTest(100);
         SkinnedWindowTest::TearDown();

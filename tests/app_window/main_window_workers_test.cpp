@@ -143,6 +143,7 @@ TEST_F(MainWindowWorkersTest, HealthyCheckShowsEveryStagePassedWithItsAnswers) {
     EXPECT_EQ(UiGetGifImage(pm(), "control_dns_cache_gif"), "");
     EXPECT_EQ(DetailRows(), 3);
     EXPECT_TRUE(UiIsEnabled(pm(), "btn_checkall"));
+    EXPECT_EQ(g_fakeWorkers.programKey, kTestKey) << "taken when the check started";
 }
 
 TEST_F(MainWindowWorkersTest, FailedDnsStageOffersRepairWhichReportsThroughTheDoneMessage) {
@@ -335,6 +336,8 @@ TEST_F(MainWindowWorkersTest, ProviderDnsButtonAnswersThroughTheDoneMessage) {
         ASSERT_TRUE(PumpUntil([&] { return UiIsEnabled(pm(), "btn_korveldns"); }));
         EXPECT_EQ(UiGetText(pm(), "label_change_dns_message"),
                   UiText(outcome == DnsChangeOutcome::Switched ? "应用设置完成" : "网络出错，设置失败"));
+        EXPECT_EQ(g_fakeWorkers.programKey, kTestKey) << "taken when the switch started";
+        g_fakeWorkers.programKey.clear();
     }
     // The message form of the same end, as another sender would post it.
     const LPARAM providerSwitch = static_cast<LPARAM>(DnsChangeKind::ProviderSwitch);
@@ -787,6 +790,7 @@ TEST_F(MainWindowWorkersTest, AStaleConnectionServerIsFixedBesideNoOtherDnsWork)
         EXPECT_EQ(verdict.layer, StaleLayer::ConnectionServer);
         return LayerFixReport{LayerFixOutcome::Fixed, UiText("已切换到服务商DNS")};
     };
+    g_fakeWorkers.programKey.clear();   // the check's
     ASSERT_TRUE(UiClick(pm(), "btn_layers_fix"));
     ASSERT_TRUE(PumpUntil([&] { return fixing.load(); }));
     EXPECT_EQ(g_boxes, 0) << "only a hosts line is asked about";
@@ -799,6 +803,7 @@ TEST_F(MainWindowWorkersTest, AStaleConnectionServerIsFixedBesideNoOtherDnsWork)
     EXPECT_EQ(AnsiToUtf8(UiGetText(pm(), "label_layers_message")), "已切换到服务商DNS");
     EXPECT_THAT(AnsiToUtf8(UiGetText(pm(), "text_layers_verdict")), ::testing::HasSubstr("各层解析结果一致"));
     EXPECT_TRUE(UiIsEnabled(pm(), "btn_korveldns"));
+    EXPECT_EQ(g_fakeWorkers.programKey, kTestKey) << "taken when the fix started";
     CloseHandle(release);
 }
 

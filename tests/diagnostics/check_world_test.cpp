@@ -113,7 +113,7 @@ void ExpectFinds(const std::vector<FindCase>& cases) {
         SCOPED_TRACE(c.label);
         SaveProviderServer(c.saved);
         std::string server = "unchanged";
-        EXPECT_EQ(FindProviderDnsServer(server), c.outcome);
+        EXPECT_EQ(FindProviderDnsServer(ProgramKeyPath(), server), c.outcome);
         EXPECT_THAT(c.servers, testing::Contains(server));
         EXPECT_EQ(SavedProviderServer(), c.savesServer ? server : c.saved);
     }
@@ -179,11 +179,11 @@ TEST_F(MainWorldCheck, CheckAllWorkerEndsOnceItsViewAsksItToStop) {
     SetFixedWaitPercentForTest(1);
     CIcmpEcho icmp;
     RecordingCheckView whole;
-    CheckAllWorker(whole, icmp, "healthy.kvdns.net");
+    CheckAllWorker(whole, icmp, "healthy.kvdns.net", ProgramKeyPath());
     EXPECT_THAT(whole.calls, ElementsAre("animation 0", "stage 2", "animation 1", "stage 4", "animation 2",
                                          "stage 6", "done"));
     RecordingCheckView stopped(2);
-    CheckAllWorker(stopped, icmp, "healthy.kvdns.net");
+    CheckAllWorker(stopped, icmp, "healthy.kvdns.net", ProgramKeyPath());
     EXPECT_THAT(stopped.calls, ElementsAre("animation 0", "stage 2"));
     SetFixedWaitPercentForTest(100);
 }

@@ -12,11 +12,11 @@ ProgramRun Nxdiag(const std::string& arguments, const std::string& environment) 
     return RunProgram("\"" + RunDir() + "nxdiag.exe\" " + arguments, environment);
 }
 
-void SaveProviderServer(const std::string& server) {
+void SaveProviderServer(const std::string& server, const std::string& key) {
     if (server.empty())
-        DeleteRegistryValue(ProgramKeyPath().c_str(), kProviderServerValue);
+        DeleteRegistryValue(key.c_str(), kProviderServerValue);
     else
-        WriteRegistryString(ProgramKeyPath().c_str(), kProviderServerValue, server);
+        WriteRegistryString(key.c_str(), kProviderServerValue, server);
 }
 
 std::string SavedProviderServer() {

@@ -4,13 +4,15 @@
 #include <string>
 
 #include "process_run.h"
+#include "program_key.h"
 #include "world_support.h"
 
 // nxdiag.exe beside the test program; extra environment "NAME=value" or "".
 ProgramRun Nxdiag(const std::string& arguments, const std::string& environment = "");
 
-// The provider DNS server the program remembers ("" deletes it).
-void SaveProviderServer(const std::string& server);
+// The provider DNS server the program remembers under its key ("" deletes it);
+// key: another program key, as a window test hands its workers.
+void SaveProviderServer(const std::string& server, const std::string& key = ProgramKeyPath());
 std::string SavedProviderServer();
 // Forgets every remembered lookup (host.ini beside the programs).
 void ForgetHostList();

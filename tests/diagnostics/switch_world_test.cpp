@@ -10,6 +10,7 @@
 #include "dns_config.h"
 #include "dns_switch.h"
 #include "fixed_wait.h"
+#include "program_key.h"
 #include "provider_world.h"
 #include "registry_store.h"
 #include "test_support.h"
@@ -89,7 +90,7 @@ TEST_F(MainWorldDnsChange, WorkersChangeTheServersAndReadThemBack) {
     const char* flush = "ipconfig /flushdns";
     ExpectChanges({
         {"provider DNS: the provider server first, the former first second",
-         [] { return ProviderDnsWorker(); }, DnsChangeOutcome::Switched,
+         [] { return ProviderDnsWorker(ProgramKeyPath()); }, DnsChangeOutcome::Switched,
          {Static(pdns1), Second(local1), flush}, pdns1 + "," + local1},
         {"public DNS", [] { return PublicDnsWorker("114.114.114.114"); }, DnsChangeOutcome::Switched,
          {Static("114.114.114.114"), Second(local1), flush}, "114.114.114.114," + local1},
@@ -124,7 +125,7 @@ TEST_F(MainWorldDnsChange, AChangeThatDidNotTakeIsAFailure) {
     const std::string local1 = World("LOCAL1"), pdns1 = World("PDNS1");
     const char* flush = "ipconfig /flushdns";
     ExpectChanges({
-        {"provider DNS", [] { return ProviderDnsWorker(); }, DnsChangeOutcome::Failed,
+        {"provider DNS", [] { return ProviderDnsWorker(ProgramKeyPath()); }, DnsChangeOutcome::Failed,
          {Static(pdns1), Second(local1), flush}, m_local},
         {"public DNS", [] { return PublicDnsWorker("114.114.114.114"); }, DnsChangeOutcome::Failed,
          {Static("114.114.114.114"), Second(local1), flush}, m_local},
@@ -172,7 +173,7 @@ TEST_F(DhcpPublicWorldDnsChange, PublicServerAlreadyFirstFromDhcpIsDone) {
 
 TEST_F(DhcpProviderWorldDnsChange, ProviderServerAlreadyFirstFromDhcpIsDone) {
     InUse(World("PDNS1"), World("LOCAL1"));
-    ExpectChanges({Nothing("provider DNS and the repair", [] { return ProviderDnsWorker(); })});
+    ExpectChanges({Nothing("provider DNS and the repair", [] { return ProviderDnsWorker(ProgramKeyPath()); })});
 }
 
 TEST_F(DhcpWorldDnsChange, ChangesFromDhcpAndBackToIt) {
@@ -183,7 +184,7 @@ TEST_F(DhcpWorldDnsChange, ChangesFromDhcpAndBackToIt) {
         {"public DNS: static servers, the first in use second", [] { return PublicDnsWorker("114.114.114.114"); },
          DnsChangeOutcome::Switched, {Static("114.114.114.114"), Second(local1), flush},
          "114.114.114.114," + local1},
-        {"provider DNS", [] { return ProviderDnsWorker(); }, DnsChangeOutcome::Switched,
+        {"provider DNS", [] { return ProviderDnsWorker(ProgramKeyPath()); }, DnsChangeOutcome::Switched,
          {Static(pdns1), Second(local1), flush}, pdns1 + "," + local1},
         Nothing("restore DHCP on DHCP", [] { return RestoreDnsWorker("DHCP", ""); }),
         {"restore DHCP on static servers", [] { return RestoreDnsWorker("DHCP", ""); },
@@ -205,7 +206,8 @@ TEST_F(NoRouteWorldDnsChange, WithoutAnActiveAdapterNothingRunsAndEveryChangeFai
 
 TEST_F(ProviderDownWorld, ProviderDnsWithoutAUsableServerChangesNothing) {
     SaveProviderServer("");
-    EXPECT_THAT(CommandsRecordedDuring([] { EXPECT_EQ(ProviderDnsWorker(), DnsChangeOutcome::NoProviderServer); }),
+    EXPECT_THAT(CommandsRecordedDuring(
+                    [] { EXPECT_EQ(ProviderDnsWorker(ProgramKeyPath()), DnsChangeOutcome::NoProviderServer); }),
                 IsEmpty());
 }
 

@@ -32,23 +32,8 @@ else
     [ $# -eq 2 ] || { echo "usage: login_world.sh TEST_EXE DIST_DIR" >&2; exit 2; }
     test_exe=$1 dist=$2
 fi
-here="$(cd "$(dirname "$0")" && pwd)"
-ns=nxl$$
-work=$(mktemp -d /tmp/nx-login-world.XXXXXX)
-run=$work/run
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=zh_CN.UTF-8
-pids=()
-
-teardown() {
-    ip netns exec "$ns" /usr/lib/wine/wineserver -k 2>/dev/null
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-    ip netns del "$ns" 2>/dev/null
-    rm -rf "/etc/netns/$ns" "$work"
-}
-trap teardown EXIT
-fail() { echo "login_world: $*" >&2; exit 1; }
-in_ns() { ip netns exec "$ns" "$@"; }
+source "$(dirname "$0")/world_lib.sh"
+world_begin login_world "nxl$$"
 
 # What the test program reads from its environment (NIMBEX_DIST: the files a
 # test installs to start Nimbex itself).
@@ -58,11 +43,9 @@ export NXL_DNS=127.0.0.53 NXL_PROVIDER_DNS=127.0.0.60 NXL_ACCOUNT=127.0.0.80
 # net and org differ, so the probe's suffix shows in the result.
 export NXL_NET_WILDCARD=10.7.0.251 NXL_ORG_WILDCARD=10.7.0.250
 
-ip netns add "$ns" || fail "cannot create a network namespace"
-ip -n "$ns" link set lo up
-mkdir -p "/etc/netns/$ns"
-printf 'nameserver %s\n' "$NXL_DNS" > "/etc/netns/$ns/resolv.conf"
-printf '127.0.0.1 localhost\n' > "/etc/netns/$ns/hosts"
+add_namespace "$ns"
+set_resolv_conf "$NXL_DNS"
+set_hosts < /dev/null
 
 # The machine's DNS server: the provider's host names, nothing of its customers.
 cat > "$work/machine.hosts" <<HOSTS
@@ -77,32 +60,17 @@ cat > "$work/provider.hosts" <<HOSTS
 10.7.1.4 stranger.kvdns.net
 127.0.0.1 loop.kvdns.net
 HOSTS
-dns_server() {   # ADDRESS HOSTS-FILE [dnsmasq options]
-    local address=$1 hosts=$2; shift 2
-    # Started straight from ip (no function subshell), so $! is the server.
-    ip netns exec "$ns" dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts \
-        --bind-interfaces --listen-address="$address" --port=53 --pid-file= --user=root \
-        --addn-hosts="$hosts" "$@" &
-    pids+=($!)
-}
-dns_server "$NXL_DNS" "$work/machine.hosts"
-machine_dns_pid=$!
-dns_server "$NXL_PROVIDER_DNS" "$work/provider.hosts" \
+start_dnsmasq "$NXL_DNS" --addn-hosts="$work/machine.hosts"
+machine_dns_pid=$dnsmasq_pid
+start_dnsmasq "$NXL_PROVIDER_DNS" --addn-hosts="$work/provider.hosts" \
     --address=/kvdns.net/"$NXL_NET_WILDCARD" --address=/kvdns.org/"$NXL_ORG_WILDCARD" \
     --address=/kvdns.com/"$NXL_ORG_WILDCARD" --address=/kvdns.cc/"$NXL_ORG_WILDCARD"
-provider_dns_pid=$!
+provider_dns_pid=$dnsmasq_pid
 # While the gate file exists the account service is not up (a start at log-on).
 export NXL_SERVICE_GATE=$work/service-down
-ip netns exec "$ns" python3 "$here/account_sim.py" "$NXL_ACCOUNT=account" --ready-file "$work/sim.ready" \
-    --hold-seconds 5 --closed-while "$NXL_SERVICE_GATE" 2>"$work/sim.err" &
-pids+=($!)
-for _ in $(seq 50); do
-    in_ns dig +time=1 +tries=1 "@$NXL_PROVIDER_DNS" free.kvdns.net 2>/dev/null | grep -q '10.7.1.1' &&
-        in_ns dig +time=1 +tries=1 "@$NXL_DNS" localdns.korvel.com 2>/dev/null | grep -q "$NXL_PROVIDER_DNS" &&
-        [ -f "$work/sim.ready" ] && break
-    sleep 0.1
-done
-[ -f "$work/sim.ready" ] || { cat "$work/sim.err" >&2; fail "the account simulator did not start"; }
+world_account_sim ip netns exec "$ns" -- "$NXL_ACCOUNT=account" --hold-seconds 5 --closed-while "$NXL_SERVICE_GATE"
+wait_for_answer "$NXL_PROVIDER_DNS" free.kvdns.net 10.7.1.1
+wait_for_answer "$NXL_DNS" localdns.korvel.com "$NXL_PROVIDER_DNS"
 
 mkdir -p "$run"
 if [ -z "$test_exe" ]; then
@@ -111,31 +79,19 @@ else
     cp "$test_exe" "$dist/nxdiag.exe" "$dist/DLL_STUN.dll" "$dist/InstallTAP.exe" "$dist/NICConfiguration.exe" \
         "$run/" || fail "missing files"
 fi
-in_ns /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-[ -d "$WINEPREFIX/drive_c/windows/system32" ] || fail "no Wine prefix"
-if [ -z "$test_exe" ]; then
-    export NXL_RUN_DIR=$run
-    in_ns "$@"
-    exit $?
-fi
+world_prefix
+[ -n "$test_exe" ] || world_run NXL_RUN_DIR "$@"
 
-program="$run/$(basename "$test_exe")"
-status=0
-source "$here/run_each_test.sh"
-run_phase() { run_each_test "$program" "$1"; }
 # A server that takes queries and never answers, on a loopback address.
 silent_server() {   # ADDRESS
     ip -n "$ns" addr add "$1/32" dev lo 2>/dev/null
-    ip netns exec "$ns" python3 "$here/dns_stub.py" "$1" silent > "$work/stub-$1.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do grep -q ready "$work/stub-$1.log" && return 0; sleep 0.1; done
-    fail "the silent server $1 did not start"
+    start_stub "$1" silent
 }
 # Short resolver time-outs for the silent worlds: each unanswered query costs
 # a second instead of the default ten.
 quick_resolver() { printf 'nameserver %s\noptions timeout:1 attempts:1\n' "$1" > "/etc/netns/$ns/resolv.conf"; }
 
-run_phase '-SilentServersWorld*:SilentMachineDnsWorld*:SilentStartWorld*'
+run_tests '-SilentServersWorld*:SilentMachineDnsWorld*:SilentStartWorld*'
 
 # 114.114.114.114 and the provider's name servers do not answer at all, and
 # nothing knows the provider's DNS service: only the machine's server is left.
@@ -150,14 +106,14 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 quick_resolver "$NXL_DNS"
-run_phase 'SilentServersWorld*'
+run_tests 'SilentServersWorld*'
 
 # The machine's DNS server does not answer either.
 kill "$machine_dns_pid"; wait "$machine_dns_pid" 2>/dev/null
 silent_server "$NXL_DNS"
-run_phase 'SilentMachineDnsWorld*'
+run_tests 'SilentMachineDnsWorld*'
 
 # The same silence with the resolver's default time-outs: each lookup waits seconds.
-printf 'nameserver %s\n' "$NXL_DNS" > "/etc/netns/$ns/resolv.conf"
-run_phase 'SilentStartWorld*'
+set_resolv_conf "$NXL_DNS"
+run_tests 'SilentStartWorld*'
 exit $status

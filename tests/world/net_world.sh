@@ -40,25 +40,9 @@ else
     [ $# -eq 3 ] || { echo "usage: net_world.sh TEST_EXE DOUBLES_DIR NXDIAG_EXE" >&2; exit 2; }
     test_exe=$1 doubles=$2 nxdiag=$3
 fi
-here="$(cd "$(dirname "$0")" && pwd)"
-ns=nxw$$ peer=nxw$$p
-work=$(mktemp -d /tmp/nx-net-world.XXXXXX)
-run=$work/run
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=zh_CN.UTF-8
-pids=()
-
-teardown() {
-    ip netns exec "$ns" /usr/lib/wine/wineserver -k 2>/dev/null
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-    ip netns del "$ns" 2>/dev/null
-    ip netns del "$peer" 2>/dev/null
-    rm -rf "/etc/netns/$ns" "$work"
-}
-trap teardown EXIT
-trap 'exit 130' INT TERM   # Ctrl+C of a demo still tears the world down
-fail() { echo "net_world: $*" >&2; exit 1; }
-in_ns() { ip netns exec "$ns" "$@"; }
+source "$(dirname "$0")/world_lib.sh"
+world_begin net_world "nxw$$"
+peer=nxw$$p
 
 # Addresses the test program reads from its environment.
 export NXW_GATEWAY=10.61.0.1 NXW_ADAPTER=10.61.0.10 NXW_SECOND_ADAPTER=10.61.0.20
@@ -75,7 +59,7 @@ export NXW_WEB=10.70.2.1 NXW_HEALTHY=10.70.1.1 NXW_STALE_OLD=10.70.1.2 NXW_STALE
 export NXW_PINNED=10.70.1.4 NXW_PINNED_HOSTS=10.70.1.5
 # The provider's DDNS servers: the account service simulator on port 5353.
 export NXW_DDNS=10.70.3.1
-records=$here/provider_records.txt
+records=$world_dir/provider_records.txt
 
 records_for() {   # WHERE [NAME-TO-LEAVE-OUT]: "address name" lines of the records file
     local where name value address
@@ -88,8 +72,8 @@ records_for() {   # WHERE [NAME-TO-LEAVE-OUT]: "address name" lines of the recor
 }
 
 build_topology() {
-    ip netns add "$ns" && ip netns add "$peer" || fail "cannot create network namespaces"
-    ip -n "$ns" link set lo up
+    add_namespace "$ns"
+    add_namespace "$peer"
     ip link add "${ns}a" netns "$ns" type veth peer name "${ns}b" netns "$peer" || fail "no veth"
     ip link add "${ns}t" netns "$ns" type veth peer name "${ns}u" netns "$peer" || fail "no veth"
     ip -n "$ns" addr add "$NXW_ADAPTER/24" dev "${ns}a"
@@ -100,36 +84,14 @@ build_topology() {
     for link in "${ns}b" "${ns}u"; do ip -n "$peer" link set "$link" up; done
     ip -n "$ns" route add default via "$NXW_GATEWAY" || fail "no default route"
     # Beyond the gateway: customer servers and the web host, the probe sites.
-    ip -n "$peer" link set lo up
     ip -n "$peer" addr add 10.70.0.1/16 dev lo
     ip -n "$peer" addr add "$NXW_SITE1/24" dev lo
-    mkdir -p "/etc/netns/$ns"
-    printf 'nameserver %s\nnameserver %s\n' "$NXW_LOCAL1" "$NXW_LOCAL2" > "/etc/netns/$ns/resolv.conf"
-    { printf '127.0.0.1 localhost\n'; records_for hosts; } > "/etc/netns/$ns/hosts"
+    set_resolv_conf "$NXW_LOCAL1" "$NXW_LOCAL2"
+    records_for hosts | set_hosts
 }
 
-start_dnsmasq() {   # ADDRESS [dnsmasq options]: records for the zone nxtest
-    local address=$1; shift
-    # Started straight from ip (no function subshell), so $! is the server.
-    ip netns exec "$ns" dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts \
-        --bind-interfaces --listen-address="$address" --port=53 --local=/nxtest/ \
-        --bogus-priv --pid-file= --user=root "$@" &
-    pids+=($!)
-    dnsmasq_pid=$!   # for a later reload (HUP) or stop
-}
-
-start_stub() {   # ADDRESS silent|servfail
-    ip netns exec "$ns" python3 "$here/dns_stub.py" "$1" "$2" > "$work/stub-$2.log" 2>&1 &
-    pids+=($!)
-}
-
-wait_for_dns() {   # ADDRESS: until the server answers at all
-    local _
-    for _ in $(seq 50); do
-        in_ns dig +time=1 +tries=1 "@$1" ready.nxtest 2>/dev/null | grep -q 'status:' && return 0
-        sleep 0.1
-    done
-    fail "DNS server $1 did not start"
+nxtest_dnsmasq() {   # ADDRESS [dnsmasq options]: records for the zone nxtest
+    start_dnsmasq "$1" --local=/nxtest/ --bogus-priv "${@:2}"
 }
 
 start_dns_servers() {
@@ -137,7 +99,7 @@ start_dns_servers() {
     records_for local > "$work/provider-local.hosts"
     printf '10.9.0.1 multi.nxtest\n10.9.0.2 multi.nxtest\n10.9.1.53 both.nxtest\n' > "$work/local1.hosts"
     # The machine's servers give their answers a TTL (a stale one has time left).
-    start_dnsmasq "$NXW_LOCAL1" --local-ttl=300 --addn-hosts="$work/local1.hosts" \
+    nxtest_dnsmasq "$NXW_LOCAL1" --local-ttl=300 --addn-hosts="$work/local1.hosts" \
         --addn-hosts="$work/provider-local.hosts" \
         --dns-rr=dup.nxtest,1,0A090005 --dns-rr=dup.nxtest,1,0A090005 \
         --dns-rr=dup.nxtest,1,0A090006 \
@@ -147,57 +109,39 @@ start_dns_servers() {
     # The machine's second server: the names the first one lacks.
     printf '10.9.2.1 second-only.nxtest\n10.9.2.2 second-only.nxtest\n10.9.1.54 both.nxtest\n' \
         > "$work/local2.hosts"
-    start_dnsmasq "$NXW_LOCAL2" --local-ttl=300 --addn-hosts="$work/local2.hosts" --addn-hosts="$work/provider-local.hosts"
+    nxtest_dnsmasq "$NXW_LOCAL2" --local-ttl=300 --addn-hosts="$work/local2.hosts" --addn-hosts="$work/provider-local.hosts"
     local2_pid=$dnsmasq_pid
     # The provider's name servers (the first with nxtest names of its own) and
     # its DNS service: customer domains and public names, not the provider's
     # own host names.
     printf '10.9.3.1 provider-only.nxtest\n10.9.3.99 second-only.nxtest\n' > "$work/provider1.hosts"
     records_for provider > "$work/provider-service.hosts"
-    start_dnsmasq "$NXW_PROVIDER1" --addn-hosts="$work/provider1.hosts" \
+    nxtest_dnsmasq "$NXW_PROVIDER1" --addn-hosts="$work/provider1.hosts" \
         --addn-hosts="$work/provider-service.hosts"
     provider_pids=($dnsmasq_pid)
-    start_dnsmasq "$NXW_PROVIDER2" --addn-hosts="$work/provider-service.hosts"
+    nxtest_dnsmasq "$NXW_PROVIDER2" --addn-hosts="$work/provider-service.hosts"
     provider_pids+=($dnsmasq_pid)
-    start_dnsmasq "$NXW_PDNS1" --addn-hosts="$work/provider-service.hosts"
+    nxtest_dnsmasq "$NXW_PDNS1" --addn-hosts="$work/provider-service.hosts"
     pdns_pids=($dnsmasq_pid)
-    start_dnsmasq "$NXW_PDNS2" --addn-hosts="$work/provider-service.hosts"
+    nxtest_dnsmasq "$NXW_PDNS2" --addn-hosts="$work/provider-service.hosts"
     pdns_pids+=($dnsmasq_pid)
     start_stub "$NXW_SILENT" silent
     start_stub "$NXW_SERVFAIL" servfail
     local address
     for address in "$NXW_LOCAL1" "$NXW_LOCAL2" "$NXW_PROVIDER1" "$NXW_PROVIDER2" "$NXW_SERVFAIL" \
                    "$NXW_PDNS1" "$NXW_PDNS2"; do
-        wait_for_dns "$address"
+        wait_for_answer "$address" ready.nxtest
     done
-    for _ in $(seq 50); do grep -q ready "$work/stub-silent.log" && break; sleep 0.1; done
-}
-
-start_account_service() {   # beyond the gateway, where the DDNS servers' names lead
-    ip netns exec "$peer" python3 "$here/account_sim.py" "$NXW_DDNS" --ready-file "$work/sim.ready" \
-        > "$work/account_sim.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do [ -f "$work/sim.ready" ] && return 0; sleep 0.05; done
-    cat "$work/account_sim.log" >&2
-    fail "the account service simulator did not start"
 }
 
 prepare_run_folder() {
     mkdir -p "$run"
     cp ${test_exe:+"$test_exe"} "$nxdiag" "$doubles/netsh.exe" "$doubles/ipconfig.exe" "$run/" || fail "missing files"
-    in_ns /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-    [ -d "$WINEPREFIX/drive_c/windows/system32" ] || fail "no Wine prefix"
+    world_prefix
     # Wine's resolver reads the namespace's hosts file; the program reads the
     # prefix's as Windows does: a pin lives in both.
     { echo; records_for hosts; } >> "$WINEPREFIX/drive_c/windows/system32/drivers/etc/hosts" ||
         fail "no Windows hosts file"
-}
-
-status=0
-# Each test runs in a process of its own (run_each_test.sh).
-source "$here/run_each_test.sh"
-run_topology() {   # FILTER [optional]: a program may have no tests of an optional phase
-    run_each_test "$run/$(basename "$test_exe")" "$@"
 }
 
 # Takes the provider's DNS servers away; the candidates still resolve.
@@ -226,43 +170,41 @@ forget_provider_service() {
 
 build_topology
 start_dns_servers
-start_account_service
+# Beyond the gateway, where the DDNS servers' names lead.
+world_account_sim ip netns exec "$peer" -- "$NXW_DDNS"
 prepare_run_folder
 
-if [ -z "$test_exe" ]; then
-    export NXW_RUN_DIR=$run
-    in_ns "$@"
-    exit $?
-fi
+[ -n "$test_exe" ] || world_run NXW_RUN_DIR "$@"
 
-run_topology 'MainWorld*:*/MainWorld*'
+# Each test runs in a process of its own (world_lib.sh); a program may have no
+# tests of an optional phase.
+run_tests 'MainWorld*:*/MainWorld*'
 
 # The servers DHCP handed out, as the system resolver sees them.
-dhcp_servers() { printf 'nameserver %s\n' "$@" > "/etc/netns/$ns/resolv.conf"; }
-dhcp_servers 114.114.114.114 "$NXW_LOCAL1"
-run_topology 'DhcpPublicWorld*' optional
-dhcp_servers "$NXW_PDNS1" "$NXW_LOCAL1"
-run_topology 'DhcpProviderWorld*' optional
-dhcp_servers "$NXW_LOCAL1" "$NXW_LOCAL2"
-run_topology 'DhcpWorld*' optional
+set_resolv_conf 114.114.114.114 "$NXW_LOCAL1"
+run_tests 'DhcpPublicWorld*' optional
+set_resolv_conf "$NXW_PDNS1" "$NXW_LOCAL1"
+run_tests 'DhcpProviderWorld*' optional
+set_resolv_conf "$NXW_LOCAL1" "$NXW_LOCAL2"
+run_tests 'DhcpWorld*' optional
 
 ip -n "$peer" addr del "$NXW_SITE1/24" dev lo || fail "cannot remove the probe sites"
-run_topology 'DeadSitesWorld*' optional
+run_tests 'DeadSitesWorld*' optional
 ip -n "$peer" addr add "$NXW_SITE1/24" dev lo
 
 stop_provider_service
-run_topology 'ProviderDownWorld*' optional
+run_tests 'ProviderDownWorld*' optional
 forget_provider_service
-run_topology 'NoProviderWorld*' optional
+run_tests 'NoProviderWorld*' optional
 
 ip link add "${ns}c" netns "$ns" type veth peer name "${ns}d" netns "$peer" || fail "no veth"
 ip -n "$ns" addr add "$NXW_SECOND_ADAPTER/24" dev "${ns}c"
 ip -n "$ns" addr add "$NXW_TAP_NEIGHBOUR/24" dev "${ns}c"
 ip -n "$ns" link set "${ns}c" up
 ip -n "$peer" link set "${ns}d" up
-run_topology 'CrowdedWorld*' optional
+run_tests 'CrowdedWorld*' optional
 
 ip -n "$ns" route del default || fail "cannot remove the default route"
-run_topology 'NoRouteWorld*' optional
+run_tests 'NoRouteWorld*' optional
 
 exit $status

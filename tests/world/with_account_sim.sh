@@ -6,7 +6,7 @@
 # simulator's request log is exported as NX_SIM_LOG (a Unix path). B is the
 # first block whose addresses are free, so several runs can share a machine.
 set -u
-here="$(cd "$(dirname "$0")" && pwd)"
+source "$(dirname "$0")/world_lib.sh"
 listeners=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do listeners+=("$1"); shift; done
 [ $# -gt 1 ] || { echo "usage: with_account_sim.sh NAME=MODE... -- COMMAND [ARGS]" >&2; exit 2; }
@@ -27,15 +27,8 @@ start_sim() {   # $1: block number; 0 when the simulator listens
         args+=("127.77.$block.$n=${spec#*=}")
         export "NX_SIM_${spec%%=*}=127.77.$block.$n"
     done
-    rm -f "$work/ready" "$work/requests.log"
-    python3 "$here/account_sim.py" "${args[@]}" --request-log "$work/requests.log" \
-        --ready-file "$work/ready" --hold-seconds 30 2>"$work/sim.err" &
-    sim_pid=$!
-    for _ in $(seq 100); do
-        [ -f "$work/ready" ] && return 0
-        kill -0 "$sim_pid" 2>/dev/null || break
-        sleep 0.05
-    done
+    rm -f "$work/requests.log"
+    start_account_sim -- "${args[@]}" --request-log "$work/requests.log" --hold-seconds 30 && return 0
     kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; sim_pid=
     return 1
 }
