@@ -337,7 +337,7 @@ TEST_F(SkinWindow, GifPlaysWithFrameDelaysAndStops)
 }
 
 namespace {
-bool LastFrameShown(void* gif) { return static_cast<CGifUI*>(gif)->GetCurrentFrame() == 2; }
+bool EveryFrameDecoded(void* frames) { return static_cast<const UiGifFrames*>(frames)->DecodedCount() == 3; }
 }
 
 // Every frame of every animation used to be decoded up front, before the window
@@ -361,9 +361,9 @@ TEST_F(SkinWindow, GifFramesAreDecodedWhenFirstShownOncePerWindow)
     CGifUI* other = Find<CGifUI>(s.w, "gif_broken", "GifAnim");
     other->SetGifImage("anim.gif");
     EXPECT_EQ(frames, pm.GetGif("anim.gif")) << "one decoding for both controls";
-    EXPECT_TRUE(PumpUntil(LastFrameShown, gif));
-    UpdateWindow(s.w.GetHWND());
-    EXPECT_EQ(3u, frames->DecodedCount());
+    // The animation shows each frame in turn; a frame is decoded when it is painted.
+    EXPECT_TRUE(PumpUntil(EveryFrameDecoded, const_cast<UiGifFrames*>(frames.get())))
+        << frames->DecodedCount() << " of 3 decoded, at frame " << gif->GetCurrentFrame();
     for (size_t i = 0; i < frames->Count(); ++i) EXPECT_NE(nullptr, frames->Frame(i)) << i;
 }
 
