@@ -345,7 +345,7 @@ bool EveryFrameDecoded(void* frames) { return static_cast<const UiGifFrames*>(fr
 TEST_F(SkinWindow, GifFramesAreDecodedWhenFirstShownOncePerWindow)
 {
     ScopedWindow s("window.xml");
-    ASSERT_TRUE(s.w.Open());
+    ASSERT_TRUE(s.w.Open(nullptr, true));   // shown: only a painted frame is decoded
     std::shared_ptr<const UiGifFrames> loaded = UiLoadGif("anim.gif");
     ASSERT_NE(nullptr, loaded);
     ASSERT_EQ(3u, loaded->Count());
@@ -361,7 +361,10 @@ TEST_F(SkinWindow, GifFramesAreDecodedWhenFirstShownOncePerWindow)
     CGifUI* other = Find<CGifUI>(s.w, "gif_broken", "GifAnim");
     other->SetGifImage("anim.gif");
     EXPECT_EQ(frames, pm.GetGif("anim.gif")) << "one decoding for both controls";
-    // The animation shows each frame in turn; a frame is decoded when it is painted.
+    EXPECT_EQ(1u, frames->DecodedCount()) << "nothing painted on a page not shown";
+    // The animation shows each frame in turn once its page is shown; a frame is
+    // decoded when it is painted.
+    Find<CTabLayoutUI>(s.w, "pages", "TabLayout")->SelectItem(1);
     EXPECT_TRUE(PumpUntil(EveryFrameDecoded, const_cast<UiGifFrames*>(frames.get())))
         << frames->DecodedCount() << " of 3 decoded, at frame " << gif->GetCurrentFrame();
     for (size_t i = 0; i < frames->Count(); ++i) EXPECT_NE(nullptr, frames->Frame(i)) << i;
