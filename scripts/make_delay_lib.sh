@@ -24,6 +24,30 @@ kill_at=()
 rm -f "$out"
 "${prefix}dlltool" "${kill_at[@]}" --input-def "$work/$dll.def" --dllname "$dll.dll" --output-delaylib "$out"
 
+# The 32-bit linker leaves a delay-import address slot in .idata$5 empty
+# instead of pointing it at its stub, so the first call jumps to 0. The
+# slots, the name table and the names move to sections of their own, named
+# per member so that slots and names sort into the same order (the loader
+# helper finds a slot's name by its index).
+if [ "$arch" = win32 ]; then
+    mkdir "$work/members"
+    (cd "$work/members" && "${prefix}ar" x "$out")
+    index=0
+    for member in $("${prefix}ar" t "$out"); do
+        case $member in
+            *_h.o) key=00000 ;;
+            *_t.o) key=99999 ;;
+            *) index=$((index + 1)); key=$(printf '%05d' "$index") ;;
+        esac
+        "${prefix}objcopy" --rename-section ".idata\$5=.data\$nxdl_${dll}_a${key}" \
+                           --rename-section ".idata\$4=.data\$nxdl_${dll}_b${key}" \
+                           --rename-section ".idata\$6=.rdata\$nxdl_${dll}_names" \
+                           --rename-section ".idata\$7=.rdata\$nxdl_${dll}_names" "$work/members/$member"
+    done
+    rm -f "$out"
+    (cd "$work/members" && "${prefix}ar" rcs "$out" ./*.o)
+fi
+
 # Members that define neither an import stub nor an import table's head or tail.
 "${prefix}nm" -A -g --defined-only "$system_lib" 2>/dev/null |
     awk '{split($1, p, ":"); member = p[2]; sym = $NF
