@@ -82,6 +82,18 @@ check_tunnel_ordinals() {   # the program binds DLL_STUN by ordinal: 14 state, 1
     done
 }
 
+# What the program binds as it starts: what its first frame needs. Everything
+# else (common controls, the network, the shell, accessibility) binds when
+# first called; a plain import of it would cost every start its loading.
+BOUND_AT_START="advapi32.dll gdi32.dll gdiplus.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll user32.dll"
+check_bound_at_start() {   # $1 file, $2 objdump
+    local file=$1 objdump=$2 dll
+    [ -f "$file" ] || return
+    for dll in $("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'); do
+        grep -qw "$dll" <<<"$BOUND_AT_START" || complain "$(basename "$file") binds $dll as it starts"
+    done
+}
+
 check_exports() {   # $1 file, $2 objdump, then the names the file must export
     local file=$1 objdump=$2
     shift 2
@@ -107,6 +119,8 @@ for exe in Nimbex.exe; do
     check_exe win64 "$dist/win64/$exe" pei-x86-64 x86_64-w64-mingw32-objdump
     check_resources "$dist/win32/$exe" version manifest icon
     check_resources "$dist/win64/$exe" version manifest icon
+    check_bound_at_start "$dist/win32/$exe" i686-w64-mingw32-objdump
+    check_bound_at_start "$dist/win64/$exe" x86_64-w64-mingw32-objdump
 done
 for f in "$dist"/win32/*.exe "$dist"/win32/*.dll; do
     [ -f "$f" ] && check_exe win32 "$f" pei-i386 i686-w64-mingw32-objdump
