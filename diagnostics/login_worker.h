@@ -54,7 +54,7 @@ void LoginWorker(ILoginView& view, CLoginSession& session, const LoginSettings& 
 // fills the list itself.
 constexpr DWORD kProviderServersWaitMs = 15000;
 
-// Fills g_vecProviderServers with the addresses of the provider's DDNS
+// Fills the provider server list (SetProviderServers) with the addresses of the provider's DDNS
 // servers, in the order of their names, each name resolved by resolve
 // (ResolveDomainCached unless a caller hands its own); empty answers are left
 // out. The list is replaced at once when all names are resolved.

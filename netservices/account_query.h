@@ -4,7 +4,7 @@
 // twice the HTTP client's 8-second time-out.
 #include <string>
 
-// Asks the servers of g_vecProviderServers in order for the rank of userName
+// Asks the servers of the provider server list (ProviderServersCopy) in order for the rank of userName
 // (the domain) and, for a paid account, for its NAT domain list. Every usable
 // rank reply is published in g_nUserRank, g_szServiceStart, g_szServiceEnd
 // before its code is examined. Returns

@@ -4,12 +4,13 @@
 
 #include <mutex>
 
-std::vector<std::string> g_vecProviderServers;
 int g_nUserRank = 0;
 char g_szServiceStart[kServiceTextSize] = {};
 char g_szServiceEnd[kServiceTextSize] = {};
 
 namespace {
+
+std::vector<std::string> g_vecProviderServers;
 
 std::mutex& ListLock() {
     static std::mutex lock;

@@ -9,12 +9,12 @@
 
 constexpr size_t kServiceTextSize = 20;  // at most 19 characters and the terminator
 
-extern std::vector<std::string> g_vecProviderServers;  // dotted addresses, in order
 extern int g_nUserRank;                                // rank code of the reply
 extern char g_szServiceStart[kServiceTextSize];
 extern char g_szServiceEnd[kServiceTextSize];
 
-// The list as it stands, and its replacement; each under the list's lock.
+// The provider's DDNS server list (dotted addresses, in order) as it stands,
+// and its replacement; each under the list's lock.
 std::vector<std::string> ProviderServersCopy();
 void SetProviderServers(const std::vector<std::string>& servers);
 

@@ -24,12 +24,12 @@ int RunAccount(int argc, char** argv) {
     if (argc < 2) return PrintUsage({"account", kAccountUsage, RunAccount});
     for (int i = 2; i < argc; ++i)
         if (!CheckServerNameArgument(argv[i])) return 1;
-    g_vecProviderServers.assign(argv + 2, argv + argc);
-    if (g_vecProviderServers.empty()) FillProviderServers();
+    SetProviderServers(std::vector<std::string>(argv + 2, argv + argc));
+    if (ProviderServersCopy().empty()) FillProviderServers();
 
     std::string natDomain;
     int result = QueryUserRank(argv[1], natDomain);
-    PrintText("servers: %d\n", (int)g_vecProviderServers.size());
+    PrintText("servers: %d\n", (int)ProviderServersCopy().size());
     PrintText("result: %d (%s)\n", result, AccountResultMeaning(result));
     PrintText("rank: %d\n", g_nUserRank);
     PrintText("service: %s -- %s\n", g_szServiceStart, g_szServiceEnd);

@@ -46,7 +46,7 @@ int RunLogin(int argc, char** argv) {
     if (argc != 2) return PrintUsage({"login", kLoginUsage, RunLogin});
     CConsoleLoginView view(argv[1]);
     FillProviderServers();
-    PrintText("servers: %d\n", (int)g_vecProviderServers.size());
+    PrintText("servers: %d\n", (int)ProviderServersCopy().size());
 
     DomainCheckSettings settings;
     settings.registryPath = ProgramKeyPath();

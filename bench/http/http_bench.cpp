@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     const int runs = atoi(argv[3]);
     const std::string url = RankQueryUrl(server, user, SignUserName(user));
     const std::string host = AccountHostValue();
-    g_vecProviderServers = {server};
+    SetProviderServers({server});
 
     bool answered = true;
     double getMs = MedianMs(runs, [&] { answered &= !HttpGetText(url, host).empty(); });

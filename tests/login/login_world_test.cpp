@@ -156,11 +156,12 @@ TEST_F(LoginWorld, ReloginTimerOnlyForEarlyFailuresUnderAutorun) {
 TEST_F(LoginWorld, OfflineStartThenLoginFillsTheServerList) {
     // Fault: the list was filled only at the window's start; after a start
     // before the network was up every login failed with "查询失败".
-    g_vecProviderServers.clear();
+    SetProviderServers({});
     ASSERT_TRUE(Login("free.kvdns.net"));
     EXPECT_EQ(ViewLines(), (Lines{"kind 0", "result"}));
-    ASSERT_FALSE(g_vecProviderServers.empty());
-    EXPECT_EQ(g_vecProviderServers.front(), EnvText("NXL_ACCOUNT"));
+    const std::vector<std::string> servers = ProviderServersCopy();
+    ASSERT_FALSE(servers.empty());
+    EXPECT_EQ(servers.front(), EnvText("NXL_ACCOUNT"));
 }
 
 // Waits until the log holds part; the log's text at that moment.
@@ -340,7 +341,7 @@ TEST_F(SilentServersWorld, LoginEndsWithTheLastLookupsText) {
 }
 
 TEST_F(SilentMachineDnsWorld, LoginEndsWithTheLastLookupsText) {
-    g_vecProviderServers.clear();  // a start before the network: the list is filled by the login
+    SetProviderServers({});  // a start before the network: the list is filled by the login
     ASSERT_TRUE(Login("vip.kvdns.net", true, 300000)) << "the login ended";
     const Lines lines = ViewLines();
     ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);

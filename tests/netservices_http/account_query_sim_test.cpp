@@ -27,8 +27,9 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
 
 // Asks the named simulator servers, in order; nat is "untouched" unless written.
 Outcome Query(const std::string& user, std::initializer_list<const char*> servers) {
-    g_vecProviderServers.clear();
-    for (const char* server : servers) g_vecProviderServers.push_back(SimAddress(server));
+    std::vector<std::string> addresses;
+    for (const char* server : servers) addresses.push_back(SimAddress(server));
+    SetProviderServers(addresses);
     std::string nat = "untouched";
     int result = QueryUserRank(user, nat);
     return Outcome{result, g_nUserRank, g_szServiceStart, g_szServiceEnd, nat};

@@ -23,7 +23,7 @@ protected:
         ClearSimRequests();
         SetCurlLegDisabledForTest(false);
         SetWatchdogSleepForTest(&QuickWatchdogStep);
-        g_vecProviderServers.clear();
+        SetProviderServers({});
         g_nUserRank = -99;
         strcpy(g_szServiceStart, "stale");
         strcpy(g_szServiceEnd, "stale");
@@ -31,7 +31,7 @@ protected:
     void TearDown() override {
         SetCurlLegDisabledForTest(false);
         SetWatchdogSleepForTest(nullptr);
-        g_vecProviderServers.clear();
+        SetProviderServers({});
     }
     static HttpRequestArgs Get(const std::string& url, int timeoutMs = kHttpGetTextTimeoutMs) {
         HttpRequestArgs args;
