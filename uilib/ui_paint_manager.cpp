@@ -432,6 +432,12 @@ void CPaintManagerUI::Invalidate()
     if (m_hWndPaint) InvalidateRect(m_hWndPaint, nullptr, FALSE);
 }
 
+void CPaintManagerUI::Invalidate(const RECT& rc)
+{
+    UiCheckOwnerThread(m_hWndPaint);
+    if (m_hWndPaint) InvalidateRect(m_hWndPaint, &rc, FALSE);
+}
+
 void CPaintManagerUI::UpdateLayout()
 {
     if (!m_bUpdateNeeded || !m_pRoot || !m_hWndPaint) return;
@@ -522,7 +528,9 @@ void CPaintManagerUI::OnPaint()
         HDC mem = CreateCompatibleDC(hdc);
         HBITMAP bitmap = CreateCompatibleBitmap(hdc, w, h);
         HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
-        FillRect(mem, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        // Only the invalid part is copied to the screen, so only it is drawn.
+        IntersectClipRect(mem, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
+        FillRect(mem, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         if (m_pRoot) m_pRoot->DoPaint(mem, ps.rcPaint);
         UiPaintFocusRing(mem, *this);
         BitBlt(hdc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,

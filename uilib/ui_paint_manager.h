@@ -97,6 +97,7 @@ public:
     // Layout happens lazily before painting and before hit tests.
     void NeedUpdate();
     void Invalidate();
+    void Invalidate(const RECT& rc);   // only rc (client coordinates) is painted again
     void UpdateLayout();
 
     // Trees built for this window that are not (yet) inside it: deleted with the manager.
