@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace {
@@ -9,6 +11,29 @@ namespace {
 // -1: not decided yet; 0: off; 1: on. Decided once per process.
 int g_nLogSwitch = -1;
 LogClock g_pfnClock = &GetLocalTime;
+
+// Held while one entry is appended, across the program's threads and copies.
+// A writer that waits too long (a copy hung while holding it) appends anyway.
+class LogTurn {
+public:
+    LogTurn() : m_mutex(Mutex()) {
+        const DWORD waited = m_mutex ? WaitForSingleObject(m_mutex, 2000) : WAIT_FAILED;
+        m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    }
+    ~LogTurn() {
+        if (m_held) ReleaseMutex(m_mutex);
+    }
+    LogTurn(const LogTurn&) = delete;
+    LogTurn& operator=(const LogTurn&) = delete;
+
+private:
+    static HANDLE Mutex() {
+        static const HANDLE mutex = CreateMutexA(nullptr, FALSE, "Local\\NimbexLogAppend");
+        return mutex;
+    }
+    HANDLE m_mutex;
+    bool m_held = false;
+};
 
 }  // namespace
 
@@ -44,12 +69,24 @@ void AppendLogEntry(const char* path, const std::string& prefix, const char* for
     }
     va_end(again);
 
-    FILE* log = fopen(path, "a+");
-    if (!log) return;
-    fputs(prefix.c_str(), log);
-    fputs(message, log);
-    fflush(log);
-    fclose(log);
+    // The bytes a text-mode stream would write ("\n" as "\r\n"), in one write
+    // to a handle that only appends, while this program's writers take turns
+    // (a stream opened with "a+" seeks to the end, then writes: two copies that
+    // started together wrote at the same place, and one entry overwrote the
+    // other; Wine's append is a seek and a write too).
+    std::string entry;
+    for (const char* text : {prefix.c_str(), static_cast<const char*>(message)})
+        for (const char* c = text; *c; ++c) {
+            if (*c == '\n') entry += '\r';
+            entry += *c;
+        }
+    LogTurn turn;
+    HANDLE log = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (log == INVALID_HANDLE_VALUE) return;
+    DWORD appended = 0;
+    WriteFile(log, entry.data(), static_cast<DWORD>(entry.size()), &appended, nullptr);
+    CloseHandle(log);
 }
 
 void WriteLog(const char* format, ...) {

@@ -20,7 +20,8 @@ extern "C" void __cdecl TunnelLogCallback(void* context, const char* text);
 
 // Appends one entry to a log file: prefix, then the printf-formatted message
 // (cut at 1023 characters; a cut message that ended its line still ends it,
-// at 1022); opened in "a+", flushed and closed on every call.
+// at 1022), each "\n" written as "\r\n"; one append per entry, so entries of
+// processes that write at the same time all land whole.
 void AppendLogEntry(const char* path, const std::string& prefix, const char* format, va_list args);
 
 // The debug marker kLogMarkerPath existed when this was first asked; decided

@@ -93,7 +93,8 @@ void CGifUI::DoEvent(TEventUI& event)
         if (!m_gif) return;
         m_iFrame = (m_iFrame + 1) % GetFrameCount();
         StartTimer();   // the next frame has its own delay
-        Invalidate();
+        // Only the animation is drawn again at each frame, and only when shown.
+        if (m_pManager && IsShown()) m_pManager->Invalidate(m_rcItem);
         return;
     }
     CControlUI::DoEvent(event);

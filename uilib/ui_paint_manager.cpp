@@ -432,6 +432,12 @@ void CPaintManagerUI::Invalidate()
     if (m_hWndPaint) InvalidateRect(m_hWndPaint, nullptr, FALSE);
 }
 
+void CPaintManagerUI::Invalidate(const RECT& rc)
+{
+    UiCheckOwnerThread(m_hWndPaint);
+    if (m_hWndPaint) InvalidateRect(m_hWndPaint, &rc, FALSE);
+}
+
 void CPaintManagerUI::UpdateLayout()
 {
     if (!m_bUpdateNeeded || !m_pRoot || !m_hWndPaint) return;
@@ -446,14 +452,29 @@ void CPaintManagerUI::UpdateLayout()
         while (m_pRefocusWithin && !m_pRefocusWithin->IsShown()) m_pRefocusWithin = m_pRefocusWithin->GetParent();
         SetFocus(nullptr);
         // Not here: layout runs inside WM_PAINT, and focusing an edit makes a window.
-        if (!m_bRefocusPosted) m_bRefocusPosted = PostMessageA(m_hWndPaint, RefocusMessage(), 0, 0) != FALSE;
+        PostRefocus();
     }
+}
+
+void CPaintManagerUI::PostRefocus()
+{
+    if (!m_bRefocusPosted) m_bRefocusPosted = PostMessageA(m_hWndPaint, RefocusMessage(), 0, 0) != FALSE;
+}
+
+// Focusing an edit makes its typing window, and the first one loads the
+// common controls (tens of milliseconds, megabytes): the first frame comes
+// first, and the focus follows it (OnPaint posts the refocus).
+bool CPaintManagerUI::FocusWaitsForFirstPaint()
+{
+    if (m_bFirstPaintDone) return false;
+    m_bFocusAfterFirstPaint = true;
+    return true;
 }
 
 void CPaintManagerUI::Refocus()
 {
     m_bRefocusPosted = false;
-    if (m_pFocus || !m_pRoot || !IsWindowVisible(m_hWndPaint)) return;
+    if (m_pFocus || !m_pRoot || !IsWindowVisible(m_hWndPaint) || FocusWaitsForFirstPaint()) return;
     UpdateLayout();
     CControlUI* target = m_pRefocusWithin ? UiFirstFocus(m_pRefocusWithin) : nullptr;
     m_pRefocusWithin = nullptr;
@@ -465,6 +486,7 @@ void CPaintManagerUI::OnWindowFocus(HWND from)
 {
     // Focus moving between the window and its own typing window changes nothing.
     if (from && (from == m_hWndPaint || IsChild(m_hWndPaint, from))) return;
+    if (FocusWaitsForFirstPaint()) return;
     UpdateLayout();
     CControlUI* target = m_pFocus ? m_pFocus : m_pLastFocus;
     if (!UiIsTabStop(target)) target = UiFirstFocus(m_pRoot);
@@ -490,8 +512,7 @@ void CPaintManagerUI::OnShown()
                 if (c->IsAlert() && c->IsShown()) UiRaiseWinEvent(*static_cast<Alerts*>(data)->pm, EVENT_SYSTEM_ALERT, c);
             },
             &alerts);
-    if (!m_pFocus && !m_bRefocusPosted)
-        m_bRefocusPosted = PostMessageA(m_hWndPaint, RefocusMessage(), 0, 0) != FALSE;
+    if (!m_pFocus) PostRefocus();
 }
 
 void CPaintManagerUI::OnPaint()
@@ -507,7 +528,9 @@ void CPaintManagerUI::OnPaint()
         HDC mem = CreateCompatibleDC(hdc);
         HBITMAP bitmap = CreateCompatibleBitmap(hdc, w, h);
         HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
-        FillRect(mem, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        // Only the invalid part is copied to the screen, so only it is drawn.
+        IntersectClipRect(mem, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
+        FillRect(mem, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         if (m_pRoot) m_pRoot->DoPaint(mem, ps.rcPaint);
         UiPaintFocusRing(mem, *this);
         BitBlt(hdc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
@@ -517,6 +540,11 @@ void CPaintManagerUI::OnPaint()
         DeleteDC(mem);
     }
     EndPaint(m_hWndPaint, &ps);
+    if (!m_bFirstPaintDone) {
+        m_bFirstPaintDone = true;
+        if (m_bFocusAfterFirstPaint) PostRefocus();
+        m_bFocusAfterFirstPaint = false;
+    }
 }
 
 // ---- mouse ----

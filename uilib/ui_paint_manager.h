@@ -97,6 +97,7 @@ public:
     // Layout happens lazily before painting and before hit tests.
     void NeedUpdate();
     void Invalidate();
+    void Invalidate(const RECT& rc);   // only rc (client coordinates) is painted again
     void UpdateLayout();
 
     // Trees built for this window that are not (yet) inside it: deleted with the manager.
@@ -133,6 +134,8 @@ private:
     void OnWindowFocus(HWND from);
     void OnShown();
     void Refocus();
+    bool FocusWaitsForFirstPaint();
+    void PostRefocus();
 
     HWND m_hWndPaint = nullptr;
     CControlUI* m_pRoot = nullptr;
@@ -141,6 +144,8 @@ private:
     CControlUI* m_pRefocusWithin = nullptr;   // where a focus that went hidden was
     bool m_bFocusByMouse = false;
     bool m_bRefocusPosted = false;
+    bool m_bFirstPaintDone = false;
+    bool m_bFocusAfterFirstPaint = false;   // the window got the focus before its first frame
     DWORD m_dwAccent = 0xFF2D7FF9;
     int m_nLastAccId = 0;
     CControlUI* m_pHover = nullptr;

@@ -6,7 +6,9 @@
 // Each round runs a whole check, then a link check, in the real window with
 // the real workers; the reference runs its heartbeat for the same time.
 // Prints "window_max_stall_ms", "reference_max_stall_ms", their ratio, the
-// 99th percentiles of both with theirs, and whether each goal is met.
+// 99th percentiles of both with theirs, the UI thread's CPU time in each (its
+// own work, which the machine's load does not inflate), and whether each goal
+// is met.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -84,6 +86,17 @@ HWND BeatWindow() {
     return CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
 }
 
+// CPU time the calling thread has used, in ms. Unlike the stalls, it does not
+// grow with the machine's load: it shows the UI thread's own work.
+double ThreadCpuMs() {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    ULARGE_INTEGER k, u;
+    k.LowPart = kernel.dwLowDateTime; k.HighPart = kernel.dwHighDateTime;
+    u.LowPart = user.dwLowDateTime; u.HighPart = user.dwHighDateTime;
+    return (double)(k.QuadPart + u.QuadPart) / 10000.0;
+}
+
 // Runs the thread's messages through the library until done() answers true.
 template <typename Done>
 void PumpUntil(Done done) {
@@ -128,6 +141,7 @@ int main(int argc, char** argv) {
 
     Heartbeat beat;
     const double start = BenchNowMs();
+    const double cpuStart = ThreadCpuMs();
     beat.Start(beatWindow);
     for (int i = 0; i < rounds; ++i) {
         window->OnReturnClick();
@@ -140,20 +154,24 @@ int main(int argc, char** argv) {
     double windowP99 = 0, referenceP99 = 0;
     const double windowStall = beat.Stop(windowP99);
     const double elapsed = BenchNowMs() - start;
+    const double windowCpu = ThreadCpuMs() - cpuStart;
     DestroyWindow(window->GetHWND());
     delete window;
 
     // The reference: the same heartbeat to a bare window, as long, nothing else running.
     Heartbeat reference;
     const double refStart = BenchNowMs();
+    const double refCpuStart = ThreadCpuMs();
     reference.Start(beatWindow);
     PumpUntil([&] { return BenchNowMs() - refStart >= elapsed; });
     const double referenceStall = reference.Stop(referenceP99);
+    const double referenceCpu = ThreadCpuMs() - refCpuStart;
 
     printf("run_ms %.0f\nwindow_max_stall_ms %.1f\nreference_max_stall_ms %.1f\nratio %.2f\n", elapsed, windowStall,
            referenceStall, referenceStall > 0 ? windowStall / referenceStall : 0.0);
     printf("window_p99_stall_ms %.1f\nreference_p99_stall_ms %.1f\np99_ratio %.2f\n", windowP99, referenceP99,
            referenceP99 > 0 ? windowP99 / referenceP99 : 0.0);
+    printf("window_ui_thread_cpu_ms %.0f\nreference_ui_thread_cpu_ms %.0f\n", windowCpu, referenceCpu);
     // The goals: p99 at most twice the bare window's, the longest at most 16 ms over its longest.
     const bool p99Met = windowP99 <= 2 * referenceP99;
     const bool longestMet = windowStall <= referenceStall + 16;

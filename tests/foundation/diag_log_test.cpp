@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "diag_log.h"
 #include "test_support.h"
@@ -91,6 +94,27 @@ TEST_F(DiagLogTest, TunnelMessagesLandInTheLog) {
     CreateMarker();
     TunnelLogCallback(nullptr, "connected");
     EXPECT_EQ(LogText(), "03-07 09:05:02 41: VPN:connected\r\n");
+}
+
+// Copies of the program that start together write at the same time: each
+// entry lands whole, none overwrites another (it did with a seek, then a write).
+TEST_F(DiagLogTest, EntriesWrittenAtTheSameTimeAllLandWhole) {
+    CreateMarker();
+    WriteLog("first\n");   // the switch is decided before the writers start
+    const int kWriters = 4, kEntries = 150;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([w] {
+            for (int i = 0; i < kEntries; ++i) WriteLog("writer %d entry %d\n", w, i);
+        });
+    for (std::thread& writer : writers) writer.join();
+    const std::string log = LogText();
+    EXPECT_EQ(CountOf(log, "\r\n"), 1 + kWriters * kEntries);
+    int missing = 0;
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kEntries; ++i)
+            missing += CountOf(log, ": writer " + std::to_string(w) + " entry " + std::to_string(i) + "\r\n") == 1 ? 0 : 1;
+    EXPECT_EQ(missing, 0);
 }
 
 TEST(FormatText, KeepsUpTo512CharactersAndLeavesLongerResultsOut) {

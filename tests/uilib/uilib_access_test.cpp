@@ -166,6 +166,34 @@ TEST_F(AccessWindow, FirstFocusIsTheAutofocusControlOfTheWindowAndOfEachNewPage)
     EXPECT_EQ("edit_name", Focused());
 }
 
+// The first edit's typing window loads the common controls (tens of ms,
+// megabytes): the window's first frame is drawn before the focus makes it.
+TEST(AccessWindowStart, TheFirstFocusFollowsTheFirstFrame)
+{
+    UseFixtureSkin();
+    ScopedWindow s("keys.xml");
+    ASSERT_TRUE(s.w.Open(nullptr, true));
+    HWND hwnd = s.w.Pm().GetPaintWindow();
+    ASSERT_TRUE(IsWindowVisible(hwnd));
+    // What the message loop runs before the first WM_PAINT: the posted messages.
+    MSG msg;
+    for (int i = 0; i < 20; ++i) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) DispatchMessageA(&msg);
+        Sleep(5);
+    }
+    EXPECT_EQ(nullptr, FindWindowExA(hwnd, nullptr, "EDIT", nullptr)) << "a typing window before the first frame";
+    EXPECT_EQ("", UiFocusedName(s.w.Pm()));
+    UpdateWindow(hwnd);
+    EXPECT_EQ(nullptr, FindWindowExA(hwnd, nullptr, "EDIT", nullptr)) << "made inside the first paint";
+    bool focused = false;
+    for (int i = 0; i < 200 && !focused; ++i) {
+        UiPumpMessages(10);
+        focused = UiFocusedName(s.w.Pm()) == "edit_name";
+    }
+    EXPECT_TRUE(focused) << "first focus: " << UiFocusedName(s.w.Pm());
+    EXPECT_NE(nullptr, FindWindowExA(hwnd, nullptr, "EDIT", nullptr));
+}
+
 TEST_F(AccessWindow, TheFocusRingIsDrawnInTheAccentColourExceptAfterAMouseClick)
 {
     RECT rc = UiGetPos(Pm(), "btn_first");

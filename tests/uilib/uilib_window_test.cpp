@@ -337,6 +337,49 @@ TEST_F(SkinWindow, GifPlaysWithFrameDelaysAndStops)
 }
 
 namespace {
+// Runs only the window's timers until the animation shows another frame; then
+// returns the part of the window that waits to be painted (empty: nothing).
+RECT UpdateAfterNextFrame(HWND hwnd, CGifUI* gif)
+{
+    UiPumpMessages(200);   // laid out, painted, focused
+    ValidateRect(hwnd, nullptr);
+    const int frame = gif->GetCurrentFrame();
+    MSG msg;
+    for (int i = 0; i < 300 && gif->GetCurrentFrame() == frame; ++i) {
+        if (PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageA(&msg);
+        else Sleep(10);
+    }
+    EXPECT_NE(frame, gif->GetCurrentFrame()) << "no frame came";
+    RECT update = {0, 0, 0, 0};
+    GetUpdateRect(hwnd, &update, FALSE);
+    return update;
+}
+}  // namespace
+
+// Each frame paints the animation's own rectangle again, not the whole window;
+// an animation on a page that is not shown paints nothing.
+TEST_F(SkinWindow, AGifFrameInvalidatesOnlyItsOwnRectangle)
+{
+    ScopedWindow s("window.xml");
+    ASSERT_TRUE(s.w.Open(nullptr, true));
+    HWND hwnd = s.w.GetHWND();
+    CGifUI* gif = Find<CGifUI>(s.w, "gif", "GifAnim");
+    ASSERT_NE(nullptr, gif);
+    auto* pages = Find<CTabLayoutUI>(s.w, "pages", "TabLayout");
+    pages->SelectItem(1);
+    RECT update = UpdateAfterNextFrame(hwnd, gif);
+    const RECT own = gif->GetPos();
+    ASSERT_FALSE(IsRectEmpty(&own));
+    EXPECT_TRUE(EqualRect(&update, &own)) << update.left << "," << update.top << "," << update.right << ","
+                                          << update.bottom << " against " << own.left << "," << own.top << ","
+                                          << own.right << "," << own.bottom;
+    pages->SelectItem(0);
+    update = UpdateAfterNextFrame(hwnd, gif);
+    EXPECT_TRUE(IsRectEmpty(&update)) << "a hidden animation made the window paint " << update.left << ","
+                                      << update.top << "," << update.right << "," << update.bottom;
+}
+
+namespace {
 bool EveryFrameDecoded(void* frames) { return static_cast<const UiGifFrames*>(frames)->DecodedCount() == 3; }
 }
 
