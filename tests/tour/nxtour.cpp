@@ -66,8 +66,12 @@ public:
     }
     // With the mouse, or by keys: Escape for a page's back button, else Tab
     // (Shift+Tab towards the header) to the control, then Return or Space in turn.
+    // The mouse waits, as a user does, until the control is on screen (a
+    // button that a worker's end shows may come after what the step waited
+    // for); a click refused as not shown sends the window nothing.
     bool Click(const char* name) {
-        if (!m_keys) return m_main.Click(name) || Fail(std::string("cannot click ") + name);
+        if (!m_keys)
+            return WaitUntil([&] { return m_main.Click(name); }, kPageMs) || Fail(std::string("cannot click ") + name);
         if (std::string(name) == "btn_return") return Key(VK_ESCAPE);
         const bool towardsHeader = std::string(name) == "btn_changedomain";
         return TabTo(m_main, name, towardsHeader) && Key(++m_presses % 2 ? VK_RETURN : VK_SPACE);
