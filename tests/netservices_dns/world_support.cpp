@@ -3,6 +3,7 @@
 #include "world_support.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <sstream>
@@ -30,6 +31,19 @@ std::vector<std::pair<std::string, std::string>> ReadRecords() {
     std::stable_sort(records.begin(), records.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     return records;
+}
+
+// Whether a recording double (netsh.exe or ipconfig.exe) is still running.
+bool ADoubleRuns() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    bool found = false;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+        found = lstrcmpiA(entry.szExeFile, "netsh.exe") == 0 || lstrcmpiA(entry.szExeFile, "ipconfig.exe") == 0;
+    CloseHandle(snapshot);
+    return found;
 }
 
 bool HasSentinel(const std::vector<std::pair<std::string, std::string>>& records) {
@@ -80,11 +94,13 @@ void SetAdapterRegistry(const std::string& guid, const std::string& connectionNa
 std::vector<std::string> CommandsRecordedDuring(const std::function<void()>& action) {
     DeleteFileA(RecordFile().c_str());
     action();
-    // A double started after the action is recorded after everything the
-    // action started; once it is there, give slower writers a moment.
+    // A double started after the action sorts after everything the action
+    // started (lines are ordered by process creation); under load an earlier
+    // double may still be writing when the sentinel's line is there, so the
+    // records are read once every double has ended.
     WinExec(kSentinel, SW_HIDE);
     for (int i = 0; i < 600 && !HasSentinel(ReadRecords()); ++i) Sleep(100);
-    Sleep(500);
+    for (int i = 0; i < 200 && ADoubleRuns(); ++i) Sleep(50);
     std::vector<std::string> commands;
     bool sentinelSeen = false;
     for (const auto& record : ReadRecords()) {

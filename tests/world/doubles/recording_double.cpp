@@ -46,18 +46,29 @@ bool Record(const std::string& file) {
     char line[4200];
     snprintf(line, sizeof(line), "%08lX%08lX\t%s\r\n", (unsigned long)created.dwHighDateTime,
              (unsigned long)created.dwLowDateTime, GetCommandLineA());
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    // Doubles started together take turns: an append-only handle still seeks
+    // to the end and then writes under Wine, so two lines written at the same
+    // moment could land at one offset and one of them be lost.
+    HANDLE turn = CreateMutexA(nullptr, FALSE, "Local\\NxRecordingDoubleAppend");
+    if (turn) WaitForSingleObject(turn, 5000);
+    bool written = false;
+    for (int attempt = 0; attempt < 100 && !written; ++attempt) {
         HANDLE handle = CreateFileA(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
-            DWORD written = 0;
-            WriteFile(handle, line, (DWORD)strlen(line), &written, nullptr);
+            DWORD count = 0;
+            WriteFile(handle, line, (DWORD)strlen(line), &count, nullptr);
             CloseHandle(handle);
-            return true;
+            written = true;
+        } else {
+            Sleep(20);
         }
-        Sleep(20);
     }
-    return false;
+    if (turn) {
+        ReleaseMutex(turn);
+        CloseHandle(turn);
+    }
+    return written;
 }
 
 std::string ReadText(HKEY root, const std::string& key, const char* value) {
