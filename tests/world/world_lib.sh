@@ -35,6 +35,12 @@ world_begin() {   # NAME NAMESPACE
 }
 
 world_teardown() {
+    # A program that crashed in the world left its report in the run folder,
+    # which goes with the world: the test's output keeps it.
+    if [ -f "$run/ERRORLOG.TXT" ]; then
+        echo "$world_name: a program crashed; its report ERRORLOG.TXT:" >&2
+        iconv -f GBK -t UTF-8 "$run/ERRORLOG.TXT" >&2 2>/dev/null || cat "$run/ERRORLOG.TXT" >&2
+    fi
     ip netns exec "$ns" /usr/lib/wine/wineserver -k 2>/dev/null
     local pid name
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
