@@ -4,10 +4,8 @@
 #include <windns.h>
 #include <ws2tcpip.h>
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "ansi_text.h"
 #include "diag_log.h"
@@ -27,42 +25,60 @@ void AppendUnique(std::vector<std::string>& list, const std::string& address) {
     list.push_back(address);
 }
 
-// Runs read on a thread of its own and waits for it up to boundMs; a read
-// still running then keeps its own copy of the row and ends by itself.
-LayerRow ReadBounded(LayerRow row, unsigned long boundMs, void (*read)(LayerRow&, const std::string&),
-                     const std::string& domain) {
-    struct Shared {
-        std::mutex lock;
-        std::condition_variable done;
-        bool finished = false;
-        LayerRow row;
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->row = row;
-    try {
-        std::thread([shared, read, domain] {
-            LayerRow result;
-            {
-                std::lock_guard<std::mutex> hold(shared->lock);
-                result = shared->row;
-            }
-            read(result, domain);
-            std::lock_guard<std::mutex> hold(shared->lock);
-            shared->row = result;
-            shared->finished = true;
-            shared->done.notify_all();
-        }).detach();
-    } catch (...) {
+using LayerRead = void (*)(LayerRow&, const std::string&);
+
+// What a bounded read shares with its thread; the last of the two to let go
+// frees it, so a read past its bound ends by itself later.
+struct BoundedRead {
+    std::mutex lock;
+    LayerRow row;
+    LayerRead read = nullptr;
+    std::string domain;
+    HANDLE finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ~BoundedRead() {
+        if (finished) CloseHandle(finished);
+    }
+};
+
+DWORD WINAPI BoundedReadThread(LPVOID parameter) {
+    std::unique_ptr<std::shared_ptr<BoundedRead>> held(static_cast<std::shared_ptr<BoundedRead>*>(parameter));
+    BoundedRead& state = **held;
+    LayerRow result;
+    {
+        std::lock_guard<std::mutex> hold(state.lock);
+        result = state.row;
+    }
+    state.read(result, state.domain);
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.row = result;
+    SetEvent(state.finished);
+    return 0;
+}
+
+// Runs read on a thread of its own and waits for it up to boundMs. The thread
+// is the system's own, not a detached std::thread: under load the 32-bit
+// build crashed as such a thread started, its start record holding no task
+// (a read at address 0 in the library's thread entry).
+LayerRow ReadBounded(LayerRow row, unsigned long boundMs, LayerRead read, const std::string& domain) {
+    auto state = std::make_shared<BoundedRead>();
+    state->row = row;
+    state->read = read;
+    state->domain = domain;
+    auto* forThread = new std::shared_ptr<BoundedRead>(state);
+    HANDLE thread = state->finished ? CreateThread(nullptr, 0, &BoundedReadThread, forThread, 0, nullptr) : nullptr;
+    if (!thread) {
+        delete forThread;
         row.state = LayerState::Silent;
         return row;
     }
-    std::unique_lock<std::mutex> hold(shared->lock);
-    if (!shared->done.wait_for(hold, std::chrono::milliseconds(boundMs), [&] { return shared->finished; })) {
+    CloseHandle(thread);
+    if (WaitForSingleObject(state->finished, boundMs) != WAIT_OBJECT_0) {
         WriteLog("layer query to %s for %s: no answer within %lu ms\n", row.server.c_str(), domain.c_str(), boundMs);
         row.state = LayerState::Silent;
         return row;
     }
-    return shared->row;
+    std::lock_guard<std::mutex> hold(state->lock);
+    return state->row;
 }
 
 // The system resolver as a program asks it: hosts file and cache included.
