@@ -345,7 +345,8 @@ TEST_F(InstallRoundTripTest, UninstallWaitsForARunningCopyInTheLongestAcceptedFo
     EXPECT_TRUE(WaitForUninstall(dir)) << FolderEntries(dir).size() << " files left";
     EXPECT_EQ(WaitForSingleObject(nimbex, 0), WAIT_OBJECT_0) << "the running copy ended first";
     ExpectNothingLeft(dir, "");
-    EXPECT_EQ(CountOf(PendingRemovals(), dir), pendingBefore) << "nothing left for the restart";
+    EXPECT_EQ(CountOf(PendingRemovals(), dir), pendingBefore)
+        << "nothing left for the restart; pending now:\n" << PendingRemovals();
     if (WaitForSingleObject(nimbex, 0) != WAIT_OBJECT_0) TerminateProcess(nimbex, 1);
     CloseHandle(nimbex);
     RemoveFolderChain(dir, kLongFolderRoot);
