@@ -163,12 +163,15 @@ std::vector<std::string> FolderEntries(const std::string& dir) {
 
 // Everything the installer and the program write is gone; what the test
 // itself put into the folder (the record of the nxdiag double) may remain.
+// The keys go after the folder, so the folder is listed only once they are
+// gone: Wine opens a listed folder without delete sharing, and a listing at
+// the instant of the uninstaller's RMDir puts the folder off to the restart.
 bool UninstallDone(const std::string& dir) {
-    std::vector<std::string> left = FolderEntries(dir);
-    bool filesGone = left.empty() || (left.size() == 1 && left[0] == "recorded_commands.txt");
     std::string run;
-    return filesGone && !KeyExists(kProgramKey) && !KeyExists(kUninstallKey) &&
-           !ReadRegistryString(kRunKey, "Nimbex", run);
+    if (KeyExists(kProgramKey) || KeyExists(kUninstallKey) || ReadRegistryString(kRunKey, "Nimbex", run))
+        return false;
+    std::vector<std::string> left = FolderEntries(dir);
+    return left.empty() || (left.size() == 1 && left[0] == "recorded_commands.txt");
 }
 
 class InstallRoundTripTest : public ::testing::Test {
