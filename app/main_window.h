@@ -120,7 +120,8 @@ public:
     ~CKRMainDlg() override;
 
     LPCSTR GetWindowClassName() const override { return "CKRMainDlg"; }
-    std::string GetSkinFileName() override { return "main.xml"; }
+    static constexpr const char* kSkinFile = "main.xml";
+    std::string GetSkinFileName() override { return kSkinFile; }
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
     // A close from outside (a task manager, taskkill) ends the program as its
@@ -144,6 +145,7 @@ public:
     void ClearDnsCacheNow();
     void RecoverDns();
     void ExitProgram();
+    const CIcmpEcho& Icmp();
     void StartCheckAll();
     void StartLinkCheck();
     void StartPublicDns();
@@ -270,7 +272,8 @@ private:
     CSystemTray m_cTray;
     std::string m_strSavedDomain;   // the domain of the last successful login (registry DefaultDomain)
     std::string m_strDomain;        // the domain the running or last login is for
-    CIcmpEcho m_cIcmp;
+    // Made at the first check: loading the ICMP and socket libraries is no part of the first frame.
+    std::unique_ptr<CIcmpEcho> m_pIcmp;
     CWindowWnd* m_pToolboxWnd = nullptr;
     CDialogBuilder m_cListBuilder;
     CNatFlag* m_pNatFlag = nullptr;

@@ -212,6 +212,11 @@ void CKRMainDlg::SetReloginTimer() {
 
 // --- check and link check -----------------------------------------------------
 
+const CIcmpEcho& CKRMainDlg::Icmp() {
+    if (!m_pIcmp) m_pIcmp.reset(new CIcmpEcho());
+    return *m_pIcmp;
+}
+
 void CKRMainDlg::StartCheckAll() {
     if (m_state.checkPhase == CheckPhase::Running || m_state.linkCheckRunning) return;
     Retire(m_pCheckThread);
@@ -219,7 +224,7 @@ void CKRMainDlg::StartCheckAll() {
     auto view = std::make_shared<CCheckAllView>(this, m_cTaskOwner.Ref());
     const std::string domain = m_strSavedDomain;
     const std::string programKey = g_strRegistryPath;
-    const CIcmpEcho* icmp = &m_cIcmp;
+    const CIcmpEcho* icmp = &Icmp();
     auto checkAll = m_workers.checkAll;
     m_pCheckThread = StartWorker(
         m_cTaskOwner.Ref(),
@@ -238,7 +243,7 @@ void CKRMainDlg::StartLinkCheck() {
     m_state.linkCheckRunning = true;
     auto view = std::make_shared<CLinkCheckView>(this, m_cTaskOwner.Ref());
     const std::string domain = m_strSavedDomain;
-    const CIcmpEcho* icmp = &m_cIcmp;
+    const CIcmpEcho* icmp = &Icmp();
     auto linkCheck = m_workers.linkCheck;
     m_pLinkCheckThread = StartWorker(
         m_cTaskOwner.Ref(), [view, icmp, domain, linkCheck]() { linkCheck(*view, *icmp, domain); },

@@ -17,6 +17,7 @@
 #include "settings.h"
 #include "startup_steps.h"
 #include "system_tray.h"
+#include "ui_image_prefetch.h"
 #include "ui_paint_manager.h"
 
 namespace {
@@ -52,6 +53,8 @@ BOOL CNimbexApp::InitInstance() {
 
     CPaintManagerUI::SetInstance(m_hInstance);
     CPaintManagerUI::SetResourcePath(skinDir.c_str());
+    // The first frame's images decode while the window is made.
+    UiPrefetchFirstFrame(skinDir, WindowImplBase::kSkinZip, CKRMainDlg::kSkinFile);
 
     std::string title = ComposeWindowTitle(
         ReadSetting("About", "about001", DefaultAboutTitle().c_str()), GetProgramVersion());

@@ -214,9 +214,15 @@ void CControlUI::NeedUpdate()
     if (m_pManager) m_pManager->NeedUpdate();
 }
 
+// Only the control's own rectangle is painted again; before the first layout
+// gives it one, the whole window.
 void CControlUI::Invalidate()
 {
-    if (m_pManager) m_pManager->Invalidate();
+    if (!m_pManager) return;
+    if (IsRectEmpty(&m_rcItem))
+        m_pManager->Invalidate();
+    else
+        m_pManager->Invalidate(m_rcItem);
 }
 
 void CControlUI::PaintBkColor(HDC hDC) { UiFillRect(hDC, m_rcItem, m_dwBkColor, m_nBorderRound); }

@@ -101,6 +101,12 @@ bool UiReadZipEntry(const std::string& zipPath, const std::string& entry, std::s
 
 bool UiReadResource(const std::string& name, std::string& bytes)
 {
+    return UiReadResourceFrom(UiGetResourcePath(), UiGetResourceZip(), name, bytes);
+}
+
+bool UiReadResourceFrom(const std::string& folder, const std::string& zip, const std::string& name,
+                        std::string& bytes)
+{
     bytes.clear();
     if (name.empty()) return false;
     if (IsAbsolutePath(name)) {
@@ -108,8 +114,6 @@ bool UiReadResource(const std::string& name, std::string& bytes)
         UiTrace("uilib: cannot read %s\n", name.c_str());
         return false;
     }
-    std::string folder = UiGetResourcePath();
-    std::string zip = UiGetResourceZip();
     if (!zip.empty()) {
         std::string entry = name;
         for (char& c : entry)

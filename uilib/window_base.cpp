@@ -93,7 +93,7 @@ void WindowImplBase::OnFinalMessage(HWND)
     if (m_bDeleteOnFinal) delete this;
 }
 
-std::string WindowImplBase::GetSkinZipName() { return "skin.zip"; }
+std::string WindowImplBase::GetSkinZipName() { return kSkinZip; }
 
 CControlUI* WindowImplBase::FindControl(LPCSTR pstrName) { return m_PaintManager.FindControl(pstrName); }
 

@@ -26,6 +26,8 @@ public:
     void OnFinalMessage(HWND hWnd) override;
     ~WindowImplBase() override;
 
+    // The archive every window reads its skin from unless it names another.
+    static constexpr const char* kSkinZip = "skin.zip";
     virtual std::string GetSkinZipName();                                              // 6
     virtual std::string GetSkinFileName() = 0;                                         // 7
     virtual CControlUI* FindControl(LPCSTR pstrName);                                  // 8

@@ -5,6 +5,7 @@
 #include "ansi_text.h"
 #include "test_support.h"
 #include "ui_automation.h"
+#include "ui_image_prefetch.h"
 #include "ui_remote.h"
 #include "uilib_test_window.h"
 
@@ -379,6 +380,38 @@ TEST_F(SkinWindow, AGifFrameInvalidatesOnlyItsOwnRectangle)
                                       << update.top << "," << update.right << "," << update.bottom;
 }
 
+// A control that changes paints its own rectangle again, not the whole window
+// (a whole window painted for each new text was most of the UI thread's work
+// during a check).
+TEST_F(SkinWindow, AChangedControlInvalidatesOnlyItsOwnRectangle)
+{
+    ScopedWindow s("window.xml");
+    ASSERT_TRUE(s.w.Open(nullptr, true));
+    HWND hwnd = s.w.GetHWND();
+    UiPumpMessages(200);   // laid out, painted, focused
+    struct Change {
+        const char* control;
+        void (*apply)(CControlUI*);
+    } const changes[] = {
+        {"label_odd", [](CControlUI* c) { c->SetText("y"); }},
+        {"btn_go", [](CControlUI* c) { c->SetEnabled(false); }},
+        {"fixed", [](CControlUI* c) { c->SetBkColor(0xFF00FF00); }},
+    };
+    for (const Change& change : changes) {
+        CControlUI* control = s.w.FindControl(change.control);
+        ASSERT_NE(nullptr, control) << change.control;
+        ValidateRect(hwnd, nullptr);
+        change.apply(control);
+        RECT update = {0, 0, 0, 0};
+        GetUpdateRect(hwnd, &update, FALSE);
+        const RECT own = control->GetPos();
+        ASSERT_FALSE(IsRectEmpty(&own)) << change.control;
+        EXPECT_TRUE(EqualRect(&update, &own)) << change.control << ": " << update.left << "," << update.top << ","
+                                              << update.right << "," << update.bottom << " against " << own.left
+                                              << "," << own.top << "," << own.right << "," << own.bottom;
+    }
+}
+
 namespace {
 bool EveryFrameDecoded(void* frames) { return static_cast<const UiGifFrames*>(frames)->DecodedCount() == 3; }
 }
@@ -509,6 +542,32 @@ TEST(SkinBuilder, DeepNestingStopsAtTheLimit)
     EXPECT_NE(nullptr, pm.FindSubControlByName(root, deepest.c_str()));
     std::string beyond = "c" + std::to_string(kUiMaxNesting);
     EXPECT_EQ(nullptr, pm.FindSubControlByName(root, beyond.c_str()));
+}
+
+// The first frame's images decode on a thread of their own while the window is
+// made; the paint manager takes each over instead of decoding it again, once.
+TEST(ImagePrefetch, TheFirstFrameImagesAreDecodedAheadAndHandedOverOnce)
+{
+    UseFixtureSkin();
+    ASSERT_TRUE(UiPrefetchFirstFrame(FixtureDir(), "uilib_fixture.zip", "window.xml"));
+    // From here only the prefetch can give a picture: the archive is gone.
+    CPaintManagerUI::SetResourceZip("no_such.zip");
+    CPaintManagerUI pm;
+    Gdiplus::Bitmap* sprite = pm.GetImage("sprite.png");
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_EQ(40u, sprite->GetWidth());
+    EXPECT_EQ(10u, sprite->GetHeight());
+    std::unique_ptr<Gdiplus::Bitmap> other;
+    EXPECT_FALSE(UiTakePrefetchedImage("sprite.png", other)) << "handed over once";
+    EXPECT_TRUE(UiTakePrefetchedImage("no_such.png", other)) << "on the list";
+    EXPECT_EQ(nullptr, other) << "but it does not decode";
+    EXPECT_FALSE(UiTakePrefetchedImage("anim.gif", other)) << "animations and hidden pages are not prefetched";
+
+    // A skin that cannot be read lists nothing: each image is decoded where it is asked.
+    CPaintManagerUI::SetResourceZip("uilib_fixture.zip");
+    ASSERT_TRUE(UiPrefetchFirstFrame(FixtureDir(), "uilib_fixture.zip", "no_such.xml"));
+    EXPECT_FALSE(UiTakePrefetchedImage("sprite.png", other));
+    EXPECT_NE(nullptr, CPaintManagerUI().GetImage("sprite.png"));
 }
 
 namespace {
