@@ -22,12 +22,6 @@ void ShowMissingDependencyAndExit() {
 
 MissingDependencyAction g_pfnMissingDependency = &ShowMissingDependencyAndExit;
 
-bool UpdateLibraryIdentityAccepted() {
-    CLibrary library = CLibrary::FromProgramDir("AutoUpdate.dll");
-    auto identity = library.Find<IdentityFn>("GetAuDllIdentity");
-    return identity && identity() == kAutoUpdateIdentity;
-}
-
 }  // namespace
 
 bool CheckCrashReportMode(const char* cmdLine) {
@@ -36,14 +30,13 @@ bool CheckCrashReportMode(const char* cmdLine) {
     return shouldReport && shouldReport(cmdLine ? cmdLine : "") != 0;
 }
 
+// One load for the identity and the update: each load of the library is a
+// few ms before the first frame. A library of another identity is a missing one.
 int HandOffToUpdater(const char* appName, const char* keyPath) {
-    if (!UpdateLibraryIdentityAccepted()) {
-        g_pfnMissingDependency();
-        return 0;
-    }
     CLibrary library = CLibrary::FromProgramDir("AutoUpdate.dll");
+    auto identity = library.Find<IdentityFn>("GetAuDllIdentity");
     auto doAutoUpdate = library.Find<DoAutoUpdateFn>("DoAutoUpdate");
-    if (!doAutoUpdate) {
+    if (!identity || identity() != kAutoUpdateIdentity || !doAutoUpdate) {
         g_pfnMissingDependency();
         return 0;
     }
