@@ -2,6 +2,7 @@
 // command line: plain data, no window.
 #include <gtest/gtest.h>
 #include "skinview_args.h"
+#include "ui_image_prefetch.h"
 #include "uilib.h"
 #include "window_base.h"
 
