@@ -85,10 +85,10 @@ void CollectImages(const pugi::xml_node& node, int depth, std::vector<std::strin
     pugi::xml_attribute visible = node.attribute("visible");
     if (visible && !ParseUiBool(visible.value())) return;
     for (pugi::xml_attribute a : node.attributes()) {
-        UiImageSpec spec;
-        if (!IsImageAttribute(a.name()) || !ParseUiImageSpec(UiText(a.value()), spec)) continue;
-        if (EndsWithGif(spec.file) || std::find(files.begin(), files.end(), spec.file) != files.end()) continue;
-        files.push_back(spec.file);
+        UiImageSpec image;
+        if (!IsImageAttribute(a.name()) || !ParseUiImageSpec(UiText(a.value()), image)) continue;
+        if (EndsWithGif(image.file) || std::find(files.begin(), files.end(), image.file) != files.end()) continue;
+        files.push_back(image.file);
     }
     if (depth + 1 >= kUiMaxNesting) return;
     // A tab layout shows one page: its selected element child.
