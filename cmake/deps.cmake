@@ -19,6 +19,9 @@ target_compile_options(minizip PRIVATE -w)
 add_library(pugixml STATIC "${_src}/pugixml/tree/src/pugixml.cpp")
 target_include_directories(pugixml SYSTEM PUBLIC "${_src}/pugixml/tree/src")
 target_compile_options(pugixml PRIVATE -w)
+# No stream or std::string interface and no XPath: the skins use neither, and the
+# streams alone would bring in the C++ library's locales (about 600 KB of code).
+target_compile_definitions(pugixml PUBLIC PUGIXML_NO_STL PUGIXML_NO_XPATH)
 
 # GoogleTest/GoogleMock, for both builds (the shipped one runs a selection).
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -6,7 +6,10 @@ function(nimbex_ship target)
     RUNTIME_OUTPUT_DIRECTORY "${NIMBEX_DIST}"
     LIBRARY_OUTPUT_DIRECTORY "${NIMBEX_DIST}"
     PREFIX "")
-  target_link_options(${target} PRIVATE -s)
+  # Unused code left out, and the sections aligned in the file as in memory:
+  # the loader then maps the image instead of copying all of it into the
+  # process, and only the pages that run are read in.
+  target_link_options(${target} PRIVATE -s -Wl,--gc-sections -Wl,--file-alignment=4096)
 endfunction()
 
 # A GoogleTest executable run under Wine by ctest.
