@@ -52,7 +52,8 @@ void CKRMainDlg::OnInitWindow() {
     m_hIcon = (HICON)LoadImageA(nullptr, icon.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
     if (m_hIcon) SetIcon(m_hIcon);
 
-    StartStartupWork();
+    // Pending from here on: a login started below waits for the list.
+    MarkProviderServersPending();
     SelectPage("switch1", kPageHome);
     ApplyVendorVariant();
     StartPeriodicFlushIfOn();
@@ -69,12 +70,13 @@ void CKRMainDlg::OnInitWindow() {
 }
 
 // The lookups and the adapter list may wait for the network: a worker does
-// them. The list is pending from here on, so a login started below waits for it.
+// them, started once the first frame is drawn. Its thread, the network
+// libraries it loads and the lookups' own threads would otherwise compete with
+// the first frame for the processor, the loader and memory.
 void CKRMainDlg::StartStartupWork() {
     StartupWorkSettings settings;
     settings.registryPath = g_strRegistryPath;
     settings.resolve = m_workers.resolveName;
-    MarkProviderServersPending();
     m_pStartupThread = StartWorker(m_cTaskOwner.Ref(), [settings]() { RunStartupWork(settings); }, []() {});
     if (m_pStartupThread) return;
     // Without a thread, the list is no longer pending: a login fills it itself.
@@ -85,6 +87,7 @@ void CKRMainDlg::FinishStartup() {
     if (m_bStartupFinished) return;
     m_bStartupFinished = true;
     ::KillTimer(m_hWnd, kTimerFinishStartup);
+    StartStartupWork();
     AddIconToTray("m_cTray init success\n");
     MarkRunningCopy(m_hWnd);
     // Nothing before the first frame uses the common controls.

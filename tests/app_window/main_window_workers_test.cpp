@@ -69,11 +69,15 @@ protected:
         SetFixedWaitPercentForTest(100);
         SkinnedWindowTest::TearDown();
     }
-    void Open() {
+    // Made and shown; none of its messages has run yet.
+    void Show() {
         window = new CKRMainDlg("Nimbex test", FakeWorkerTable());
         ASSERT_NE(window->Create(nullptr, "test", 0x10CF0000, 0, 0, 0, 0, 0, nullptr), nullptr);
         hwnd = window->GetHWND();
         window->ShowWindow(true, true);
+    }
+    void Open() {
+        Show();
         Pump();
     }
     void Close() {
@@ -598,8 +602,10 @@ TEST_F(MainWindowWorkersTest, TrayIconComesBeforeTheMarkerAndBeforeAnyLoginResul
 
 // The provider's server names were looked up on the UI thread before the
 // first frame: with a resolver that never answers, no window, no tray icon
-// and no answer to input for the lookups' whole time-out.
-TEST_F(MainWindowWorkersTest, WindowOpensAndAnswersWhileTheServerLookupsWait) {
+// and no answer to input for the lookups' whole time-out. The lookups' worker
+// now starts once the first frame is drawn, and the window answers while they
+// wait.
+TEST_F(MainWindowWorkersTest, ServerLookupsStartAfterTheFirstFrameAndTheWindowAnswersWhileTheyWait) {
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::atomic<int> asked{0};
     g_fakeWorkers.resolve = [release, &asked](const char*, AddressList& list) {
@@ -608,8 +614,12 @@ TEST_F(MainWindowWorkersTest, WindowOpensAndAnswersWhileTheServerLookupsWait) {
         list.push_back("127.0.0.9");
         return 1;
     };
-    Open();
+    Show();
+    Sleep(300);   // no messages run: the first frame has not been drawn
+    EXPECT_EQ(asked.load(), 0) << "a lookup began before the first frame";
+
     EXPECT_TRUE(PumpUntil([&] { return !s_trayCalls.empty(); })) << "the tray icon, after the first frame";
+    EXPECT_TRUE(PumpUntil([&] { return asked.load() == 1; })) << "the first lookup, after the first frame";
     ASSERT_TRUE(UiTypeText(pm(), "edit_domain", "demo.kvdns.net"));
     EXPECT_EQ(UiGetText(pm(), "edit_domain"), "demo.kvdns.net");
     EXPECT_EQ(asked.load(), 1) << "the first lookup still waits";
