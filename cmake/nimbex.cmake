@@ -6,10 +6,16 @@ function(nimbex_ship target)
     RUNTIME_OUTPUT_DIRECTORY "${NIMBEX_DIST}"
     LIBRARY_OUTPUT_DIRECTORY "${NIMBEX_DIST}"
     PREFIX "")
-  # Unused code left out, and the sections aligned in the file as in memory:
-  # the loader then maps the image instead of copying all of it into the
-  # process, and only the pages that run are read in.
-  target_link_options(${target} PRIVATE -s -Wl,--gc-sections -Wl,--file-alignment=4096)
+  # Sections aligned in the file as in memory: the loader then maps the image
+  # instead of copying all of it into the process, and only the pages that
+  # run are read in.
+  target_link_options(${target} PRIVATE -s -Wl,--file-alignment=4096)
+  # Unused code left out. Not in the 32-bit build: there the delay-import name
+  # tables live in sections of their own that nothing refers to
+  # (scripts/make_delay_lib.sh), and the collector would drop them.
+  if(NIMBEX_ARCH STREQUAL "win64")
+    target_link_options(${target} PRIVATE -Wl,--gc-sections)
+  endif()
 endfunction()
 
 # A GoogleTest executable run under Wine by ctest.
