@@ -17,7 +17,6 @@
 #include "settings.h"
 #include "startup_steps.h"
 #include "system_tray.h"
-#include "ui_image_prefetch.h"
 #include "ui_paint_manager.h"
 
 namespace {
@@ -53,8 +52,9 @@ BOOL CNimbexApp::InitInstance() {
 
     CPaintManagerUI::SetInstance(m_hInstance);
     CPaintManagerUI::SetResourcePath(skinDir.c_str());
-    // The first frame's images decode while the window is made.
-    UiPrefetchFirstFrame(skinDir, WindowImplBase::kSkinZip, CKRMainDlg::kSkinFile);
+    // The first frame's images decode in the first paint, on this thread. A
+    // thread decoding them ahead (UiPrefetchFirstFrame) gained no time once the
+    // start-up worker waited for the first frame, and cost 1.5 MB.
 
     std::string title = ComposeWindowTitle(
         ReadSetting("About", "about001", DefaultAboutTitle().c_str()), GetProgramVersion());
