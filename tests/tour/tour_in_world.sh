@@ -21,11 +21,11 @@ cp -r "$dist"/. "$NXW_RUN_DIR/" && cp "$nxtour" "$NXW_RUN_DIR/" || exit 1
 # adapter; Windows does, and the DNS changes (the netsh double) work on them.
 guid=$("$wine" "$NXW_RUN_DIR/nxdiag.exe" dns-config 2>/dev/null | tr -d '\r' | sed -n 's/^adapter: //p')
 [ -n "$guid" ] || { echo "tour_in_world: no active adapter in the world" >&2; exit 1; }
-"$wine" reg add "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\$guid\\Connection" \
-    /v Name /d "本地连接" /f >/dev/null 2>&1 &&
+why=$("$wine" reg add "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\$guid\\Connection" \
+    /v Name /d "本地连接" /f 2>&1 >/dev/null &&
 "$wine" reg add "HKLM\\SYSTEM\\ControlSet001\\Services\\Tcpip\\Parameters\\Interfaces\\$guid" \
-    /v NameServer /d "$NXW_LOCAL1,$NXW_LOCAL2" /f >/dev/null 2>&1 ||
-    { echo "tour_in_world: cannot name the connection" >&2; exit 1; }
+    /v NameServer /d "$NXW_LOCAL1,$NXW_LOCAL2" /f 2>&1 >/dev/null) ||
+    { echo "tour_in_world: cannot name the connection of adapter $guid: $why" >&2; exit 1; }
 export NIMBEX_UI_REMOTE=1
 [ "$mode" = tour ] || [ "$mode" = tour-keys ] && export NIMBEX_FIXED_WAIT_PERCENT=10
 (cd "$NXW_RUN_DIR" && exec "$wine" ./Nimbex.exe) > "$NXW_RUN_DIR/nimbex.out" 2>&1 &
