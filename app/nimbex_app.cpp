@@ -52,9 +52,6 @@ BOOL CNimbexApp::InitInstance() {
 
     CPaintManagerUI::SetInstance(m_hInstance);
     CPaintManagerUI::SetResourcePath(skinDir.c_str());
-    // The first frame's images decode in the first paint, on this thread. A
-    // thread decoding them ahead (UiPrefetchFirstFrame) gained no time once the
-    // start-up worker waited for the first frame, and cost 1.5 MB.
 
     std::string title = ComposeWindowTitle(
         ReadSetting("About", "about001", DefaultAboutTitle().c_str()), GetProgramVersion());

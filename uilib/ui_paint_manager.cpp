@@ -8,7 +8,6 @@
 #include "ui_accessible.h"
 #include "ui_edit.h"
 #include "ui_focus.h"
-#include "ui_image_prefetch.h"
 #include "ui_resources.h"
 
 namespace {
@@ -329,8 +328,12 @@ Gdiplus::Bitmap* CPaintManagerUI::GetImage(const std::string& file)
     if (file.empty()) return nullptr;
     auto it = m_mImages.find(file);
     if (it != m_mImages.end()) return it->second.get();
+    std::string bytes;
     std::unique_ptr<Gdiplus::Bitmap> image;
-    if (!UiTakePrefetchedImage(file, image)) image = UiReadImage(UiGetResourcePath(), UiGetResourceZip(), file);
+    if (UiReadResource(file, bytes)) {
+        image = UiDecodeImage(bytes);
+        if (!image) UiTrace("uilib: image %s does not decode\n", file.c_str());
+    }
     // A missing image is remembered too, so it is not looked for at every paint.
     Gdiplus::Bitmap* result = image.get();
     m_mImages[file] = std::move(image);

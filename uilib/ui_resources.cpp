@@ -101,12 +101,6 @@ bool UiReadZipEntry(const std::string& zipPath, const std::string& entry, std::s
 
 bool UiReadResource(const std::string& name, std::string& bytes)
 {
-    return UiReadResourceFrom(UiGetResourcePath(), UiGetResourceZip(), name, bytes);
-}
-
-bool UiReadResourceFrom(const std::string& folder, const std::string& zip, const std::string& name,
-                        std::string& bytes)
-{
     bytes.clear();
     if (name.empty()) return false;
     if (IsAbsolutePath(name)) {
@@ -114,6 +108,8 @@ bool UiReadResourceFrom(const std::string& folder, const std::string& zip, const
         UiTrace("uilib: cannot read %s\n", name.c_str());
         return false;
     }
+    std::string folder = UiGetResourcePath();
+    std::string zip = UiGetResourceZip();
     if (!zip.empty()) {
         std::string entry = name;
         for (char& c : entry)

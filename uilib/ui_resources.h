@@ -18,10 +18,6 @@ std::string UiGetResourceZip();
 // disk; any other name from the archive when one is set, else from the folder.
 // Returns false (and logs) when the file or the archive is missing or unreadable.
 bool UiReadResource(const std::string& name, std::string& bytes);
-// The same from a given folder (ending in a backslash) and archive, as a thread
-// that reads ahead of the window knows them.
-bool UiReadResourceFrom(const std::string& folder, const std::string& zip, const std::string& name,
-                        std::string& bytes);
 
 // Reads one entry of a zip archive (name compared without regard to case).
 bool UiReadZipEntry(const std::string& zipPath, const std::string& entry, std::string& bytes);

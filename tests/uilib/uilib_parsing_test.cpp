@@ -2,7 +2,6 @@
 // command line: plain data, no window.
 #include <gtest/gtest.h>
 #include "skinview_args.h"
-#include "ui_image_prefetch.h"
 #include "uilib.h"
 #include "window_base.h"
 
@@ -67,32 +66,6 @@ TEST(SkinAttributes, ImageReferencesAndSprites)
     ParseUiImageSpec("file='b.png' source='900,0,1000,53'", spec);
     src = UiSourceRect(spec, 860, 53);
     EXPECT_TRUE(IsRectEmpty(&src));
-}
-
-// What a first frame draws: shown controls' images, once each, in document
-// order; of a tab layout only the selected page; no animation.
-TEST(SkinAttributes, TheImagesOfTheFirstFrame)
-{
-    const char* markup =
-        "<Window size='10,10' bkimage='not_drawn.png'><Font id='0' name='x' size='12'/>"
-        "<VerticalLayout bkimage=\"file='panel.png' corner='1,1,1,1'\">"
-        "  <Button normalimage=\"file='btn.png' source='0,0,10,10'\" hotimage=\"file='btn.png' source='10,0,20,10'\""
-        "          pushedimage='pushed.png'/>"
-        "  <Control bkimage='hidden.png' visible='false'><Control bkimage='under_hidden.png'/></Control>"
-        "  <GifAnim gifimage='spin.gif' bkimage='spin2.GIF'/>"
-        "  <TabLayout selectedid='1'>"
-        "    <Control bkimage='page0.png'/>"
-        "    <VerticalLayout>"
-        "      <Progress foreimage='bar.png'/><Control bkimage='back.png'/><Control bkimage='bar.png'/>"
-        "    </VerticalLayout>"
-        "  </TabLayout>"
-        "  <TabLayout><Control bkimage='first_page.png'/><Control bkimage='second_page.png'/></TabLayout>"
-        "  <Label text='no image' bkimage=''/>"
-        "</VerticalLayout></Window>";
-    EXPECT_EQ((std::vector<std::string>{"panel.png", "btn.png", "pushed.png", "bar.png", "back.png", "first_page.png"}),
-              UiFirstFrameImages(markup));
-    EXPECT_TRUE(UiFirstFrameImages("<Window><VerticalLayout bkimage='a.png'>").empty()) << "malformed";
-    EXPECT_EQ(std::vector<std::string>{"a.png"}, UiFirstFrameImages("<Control bkimage='a.png'/>")) << "no Window";
 }
 
 TEST(Layout, FixedItemsKeepTheirLengthOthersShare)

@@ -5,7 +5,6 @@
 #include "ansi_text.h"
 #include "test_support.h"
 #include "ui_automation.h"
-#include "ui_image_prefetch.h"
 #include "ui_remote.h"
 #include "uilib_test_window.h"
 
@@ -542,32 +541,6 @@ TEST(SkinBuilder, DeepNestingStopsAtTheLimit)
     EXPECT_NE(nullptr, pm.FindSubControlByName(root, deepest.c_str()));
     std::string beyond = "c" + std::to_string(kUiMaxNesting);
     EXPECT_EQ(nullptr, pm.FindSubControlByName(root, beyond.c_str()));
-}
-
-// The first frame's images decode on a thread of their own while the window is
-// made; the paint manager takes each over instead of decoding it again, once.
-TEST(ImagePrefetch, TheFirstFrameImagesAreDecodedAheadAndHandedOverOnce)
-{
-    UseFixtureSkin();
-    ASSERT_TRUE(UiPrefetchFirstFrame(FixtureDir(), "uilib_fixture.zip", "window.xml"));
-    // From here only the prefetch can give a picture: the archive is gone.
-    CPaintManagerUI::SetResourceZip("no_such.zip");
-    CPaintManagerUI pm;
-    Gdiplus::Bitmap* sprite = pm.GetImage("sprite.png");
-    ASSERT_NE(nullptr, sprite);
-    EXPECT_EQ(40u, sprite->GetWidth());
-    EXPECT_EQ(10u, sprite->GetHeight());
-    std::unique_ptr<Gdiplus::Bitmap> other;
-    EXPECT_FALSE(UiTakePrefetchedImage("sprite.png", other)) << "handed over once";
-    EXPECT_TRUE(UiTakePrefetchedImage("no_such.png", other)) << "on the list";
-    EXPECT_EQ(nullptr, other) << "but it does not decode";
-    EXPECT_FALSE(UiTakePrefetchedImage("anim.gif", other)) << "animations and hidden pages are not prefetched";
-
-    // A skin that cannot be read lists nothing: each image is decoded where it is asked.
-    CPaintManagerUI::SetResourceZip("uilib_fixture.zip");
-    ASSERT_TRUE(UiPrefetchFirstFrame(FixtureDir(), "uilib_fixture.zip", "no_such.xml"));
-    EXPECT_FALSE(UiTakePrefetchedImage("sprite.png", other));
-    EXPECT_NE(nullptr, CPaintManagerUI().GetImage("sprite.png"));
 }
 
 namespace {
