@@ -23,6 +23,14 @@ target_compile_options(pugixml PRIVATE -w)
 # streams alone would bring in the C++ library's locales (about 600 KB of code).
 target_compile_definitions(pugixml PUBLIC PUGIXML_NO_STL PUGIXML_NO_XPATH)
 
+# stb_image from Debian's libstb-dev (headers only; the folder holds nothing else).
+find_path(NIMBEX_STB_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT NIMBEX_STB_DIR)
+  message(FATAL_ERROR "stb_image.h not found in /usr/include/stb: run ./nimbex setup (package libstb-dev)")
+endif()
+add_library(stb_image INTERFACE)
+target_include_directories(stb_image SYSTEM INTERFACE "${NIMBEX_STB_DIR}")
+
 # GoogleTest/GoogleMock, for both builds (the shipped one runs a selection).
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)

@@ -6,7 +6,7 @@
 SETUP_PACKAGES=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     gcc-mingw-w64-i686-posix gcc-mingw-w64-x86-64-posix
-    libz-mingw-w64-dev cmake ninja-build make dpkg-dev
+    libz-mingw-w64-dev libstb-dev cmake ninja-build make dpkg-dev
     wine64 xvfb x11-utils xdotool imagemagick
     locales fonts-wqy-microhei
     dnsmasq-base iproute2 dnsutils iputils-ping curl

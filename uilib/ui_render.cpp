@@ -3,6 +3,7 @@
 #include <gdiplus.h>
 #include <algorithm>
 #include <mutex>
+#include "ui_png.h"
 #include "ui_resources.h"
 
 using namespace Gdiplus;
@@ -49,6 +50,20 @@ std::unique_ptr<Bitmap> CopyArgb(Bitmap& src)
     g.Clear(Color(0, 0, 0, 0));
     if (g.DrawImage(&src, 0, 0, static_cast<INT>(w), static_cast<INT>(h)) != Ok) return nullptr;
     return copy;
+}
+
+std::unique_ptr<Bitmap> BitmapFromPixels(const UiPixels& pixels)
+{
+    std::unique_ptr<Bitmap> image(new Bitmap(pixels.Width(), pixels.Height(), PixelFormat32bppARGB));
+    if (image->GetLastStatus() != Ok) return nullptr;
+    Rect all(0, 0, pixels.Width(), pixels.Height());
+    BitmapData data;
+    if (image->LockBits(&all, ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) return nullptr;
+    for (int y = 0; y < pixels.Height(); ++y)
+        memcpy(static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride, pixels.Row(y),
+               static_cast<size_t>(pixels.Width()) * 4);
+    image->UnlockBits(&data);
+    return image;
 }
 
 std::vector<UINT> FrameDelays(Bitmap& gif, UINT frameCount)
@@ -110,6 +125,9 @@ void UiStartGdiplus()
 std::unique_ptr<Bitmap> UiDecodeImage(const std::string& bytes)
 {
     UiStartGdiplus();
+    UiPixels pixels;
+    if (UiDecodePng(bytes, pixels)) return BitmapFromPixels(pixels);
+    // Not PNG, or a PNG the decoder refuses: GDI+ still gets its try.
     StreamImage decoded(bytes);
     if (!decoded.image) return nullptr;
     return CopyArgb(*decoded.image);

@@ -11,7 +11,8 @@
 // Starts GDI+ once per process (it stays up until the process ends).
 void UiStartGdiplus();
 
-// Decodes PNG, GIF (first frame), ICO, BMP or JPEG bytes into a 32-bit ARGB copy.
+// Decodes PNG (ui_png.h), or with GDI+ GIF (first frame), ICO, BMP or JPEG
+// bytes, into a 32-bit ARGB bitmap.
 std::unique_ptr<Gdiplus::Bitmap> UiDecodeImage(const std::string& bytes);
 
 // The frames of an animated GIF and each frame's delay in milliseconds. A
