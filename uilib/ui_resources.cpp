@@ -1,5 +1,8 @@
 #include "ui_resources.h"
 #include "ui_defs.h"
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <unzip.h>
 
@@ -71,13 +74,89 @@ std::string UiGetResourceZip()
     return g_resourceZip;
 }
 
-bool UiReadZipEntry(const std::string& zipPath, const std::string& entry, std::string& bytes)
+namespace {
+
+// The archive read last, whole, in memory. A window's start reads a dozen
+// entries; minizip reading the file itself opens it each time and makes two
+// system calls for every central-directory entry it passes (under Wine 1-4 ms
+// per entry read). Read anew when the file's size or time changes.
+struct ArchiveInMemory {
+    std::string path;
+    WIN32_FILE_ATTRIBUTE_DATA stamp = {};
+    std::shared_ptr<const std::string> bytes;
+};
+
+std::mutex g_archiveLock;
+ArchiveInMemory g_archive;
+
+bool SameStamp(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b)
 {
-    unzFile zip = unzOpen(zipPath.c_str());
-    if (!zip) {
-        UiTrace("uilib: cannot open archive %s\n", zipPath.c_str());
-        return false;
-    }
+    return a.nFileSizeLow == b.nFileSizeLow && a.nFileSizeHigh == b.nFileSizeHigh &&
+           CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
+}
+
+std::shared_ptr<const std::string> ArchiveBytes(const std::string& zipPath)
+{
+    WIN32_FILE_ATTRIBUTE_DATA stamp;
+    if (!GetFileAttributesExA(zipPath.c_str(), GetFileExInfoStandard, &stamp) ||
+        (stamp.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_archiveLock);
+    if (g_archive.bytes && g_archive.path == zipPath && SameStamp(g_archive.stamp, stamp)) return g_archive.bytes;
+    auto bytes = std::make_shared<std::string>();
+    if (!ReadDiskFile(zipPath, *bytes)) return nullptr;
+    g_archive = {zipPath, stamp, bytes};
+    return bytes;
+}
+
+// minizip's file functions over an archive in memory.
+struct MemoryFile {
+    const std::string* bytes;
+    ZPOS64_T position;
+};
+
+voidpf ZCALLBACK MemoryOpen(voidpf opaque, const void*, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+    return new MemoryFile{static_cast<const std::string*>(opaque), 0};
+}
+
+uLong ZCALLBACK MemoryRead(voidpf, voidpf stream, void* buf, uLong size)
+{
+    MemoryFile* file = static_cast<MemoryFile*>(stream);
+    const ZPOS64_T left = file->position < file->bytes->size() ? file->bytes->size() - file->position : 0;
+    const uLong count = static_cast<uLong>(std::min<ZPOS64_T>(size, left));
+    memcpy(buf, file->bytes->data() + file->position, count);
+    file->position += count;
+    return count;
+}
+
+uLong ZCALLBACK MemoryWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK MemoryTell(voidpf, voidpf stream) { return static_cast<MemoryFile*>(stream)->position; }
+
+long ZCALLBACK MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    MemoryFile* file = static_cast<MemoryFile*>(stream);
+    ZPOS64_T base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = file->position;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END) base = file->bytes->size();
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET) return -1;
+    if (offset > file->bytes->size() - base) return -1;
+    file->position = base + offset;
+    return 0;
+}
+
+int ZCALLBACK MemoryClose(voidpf, voidpf stream)
+{
+    delete static_cast<MemoryFile*>(stream);
+    return 0;
+}
+
+int ZCALLBACK MemoryError(voidpf, voidpf) { return 0; }
+
+bool ReadEntry(unzFile zip, const std::string& entry, std::string& bytes)
+{
     bool ok = false;
     // Case value 2: names compare without regard to case, as Windows file names do.
     if (unzLocateFile(zip, entry.c_str(), 2) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
@@ -91,6 +170,22 @@ bool UiReadZipEntry(const std::string& zipPath, const std::string& entry, std::s
         // A damaged entry fails its CRC check here.
         if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
     }
+    return ok;
+}
+
+}  // namespace
+
+bool UiReadZipEntry(const std::string& zipPath, const std::string& entry, std::string& bytes)
+{
+    std::shared_ptr<const std::string> archive = ArchiveBytes(zipPath);
+    zlib_filefunc64_def memory = {MemoryOpen, MemoryRead, MemoryWrite, MemoryTell,
+                                  MemorySeek, MemoryClose, MemoryError, const_cast<std::string*>(archive.get())};
+    unzFile zip = archive ? unzOpen2_64(zipPath.c_str(), &memory) : nullptr;
+    if (!zip) {
+        UiTrace("uilib: cannot open archive %s\n", zipPath.c_str());
+        return false;
+    }
+    bool ok = ReadEntry(zip, entry, bytes);
     unzClose(zip);
     if (!ok) {
         bytes.clear();

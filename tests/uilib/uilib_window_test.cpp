@@ -525,6 +525,29 @@ TEST_F(SkinWindow, BadSkinsFailCleanly)
     EXPECT_EQ("\xE4\xBD\xA0", AnsiToUtf8(pm.FindSubControlByName(root, "a")->GetText()));
 }
 
+// The archive read last stays in memory: a new file in its place (a skin
+// update, a test's fixture) is read anew, and a removed one is gone.
+TEST(SkinArchive, AnArchiveReplacedOnDiskIsReadAnew)
+{
+    const std::string dir = std::string(UILIB_FIXTURE_DIR) + "/";
+    const std::string zip = FixtureDir() + "replaced.zip";
+    std::string text;
+    WriteFileBytes(dir + "replaced.zip", ReadFileBytes(dir + "replace_one.zip"));
+    ASSERT_TRUE(UiReadZipEntry(zip, "word.txt", text));
+    EXPECT_EQ("one", text);
+    ASSERT_TRUE(UiReadZipEntry(zip, "WORD.TXT", text));
+    EXPECT_EQ("one", text);
+    EXPECT_FALSE(UiReadZipEntry(zip, "other.txt", text));
+    EXPECT_EQ("", text);
+
+    WriteFileBytes(dir + "replaced.zip", ReadFileBytes(dir + "replace_two.zip"));
+    ASSERT_TRUE(UiReadZipEntry(zip, "word.txt", text));
+    EXPECT_EQ("two", text);
+
+    ASSERT_TRUE(DeleteFileA(zip.c_str()));
+    EXPECT_FALSE(UiReadZipEntry(zip, "word.txt", text));
+}
+
 // Regression: a skin of ten thousand nested containers exhausted the stack while building.
 TEST(SkinBuilder, DeepNestingStopsAtTheLimit)
 {
