@@ -47,18 +47,13 @@ void CKRMainDlg::OnInitWindow() {
     if (CControlUI* title = FindControl("label_title")) title->SetText(m_strTitle);
     if (CControlUI* logo = FindControl("control_logo")) logo->SetBkImage(GetProgramDir() + "skin\\logo.png");
 
-    // From the skin folder, not the current one: a start at log-on runs elsewhere.
-    const std::string icon = CPaintManagerUI::GetResourcePath() + "logo.ico";
-    m_hIcon = (HICON)LoadImageA(nullptr, icon.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
-    if (m_hIcon) SetIcon(m_hIcon);
-
     // Pending from here on: a login started below waits for the list.
     MarkProviderServersPending();
     SelectPage("switch1", kPageHome);
     ApplyVendorVariant();
     StartPeriodicFlushIfOn();
 
-    // The tray icon and the rest follow the first frame (FinishStartup). A
+    // The icons and the rest follow the first frame (FinishStartup). A
     // message posted now would run before the first paint; it only serves a
     // window that stays hidden, and the timer a shown one that is never painted.
     ::PostMessageA(m_hWnd, WM_FINISH_STARTUP, 0, 0);
@@ -88,12 +83,22 @@ void CKRMainDlg::FinishStartup() {
     m_bStartupFinished = true;
     ::KillTimer(m_hWnd, kTimerFinishStartup);
     StartStartupWork();
+    LoadWindowIcon();
     AddIconToTray("m_cTray init success\n");
     MarkRunningCopy(m_hWnd);
     // Nothing before the first frame uses the common controls.
     INITCOMMONCONTROLSEX controls = {8, 0xFF};
     InitCommonControlsEx(&controls);
     ::SetTimer(m_hWnd, kTimerPreloadAnimations, 1, nullptr);
+}
+
+// The window has no caption: its icon shows in the task bar and the tray only,
+// so it is read after the first frame (under Wine 3-4 ms with the X11 icon).
+void CKRMainDlg::LoadWindowIcon() {
+    // From the skin folder, not the current one: a start at log-on runs elsewhere.
+    const std::string icon = CPaintManagerUI::GetResourcePath() + "logo.ico";
+    m_hIcon = (HICON)LoadImageA(nullptr, icon.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
+    if (m_hIcon) SetIcon(m_hIcon);
 }
 
 void CKRMainDlg::ApplyVendorVariant() {

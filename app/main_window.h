@@ -204,6 +204,7 @@ private:
 
     // Initialisation steps.
     void StartStartupWork();
+    void LoadWindowIcon();
     void ApplyVendorVariant();
     void OpenSavedDomain();
     // Messages.
