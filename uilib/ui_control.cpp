@@ -72,7 +72,11 @@ void CControlUI::SetVisible(bool visible)
 {
     if (m_bVisible == visible) return;
     m_bVisible = visible;
-    NeedUpdate();
+    // Hidden now, it is still on screen until the window is painted again.
+    if (!m_pManager) return;
+    const bool placeOnScreen = m_pParent ? m_pParent->IsOnScreen() : m_pManager->GetRoot() == this;
+    if (placeOnScreen) m_pManager->NeedUpdate();
+    else m_pManager->NeedLayout();
 }
 
 bool CControlUI::IsShown() const
@@ -209,16 +213,27 @@ void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint)
     PaintBorder(hDC);
 }
 
+bool CControlUI::IsOnScreen() const
+{
+    if (!m_pManager) return false;
+    const CControlUI* c = this;
+    for (; c->m_pParent; c = c->m_pParent)
+        if (!c->IsVisible()) return false;
+    return c->IsVisible() && c == m_pManager->GetRoot();
+}
+
 void CControlUI::NeedUpdate()
 {
-    if (m_pManager) m_pManager->NeedUpdate();
+    if (!m_pManager) return;
+    if (IsOnScreen()) m_pManager->NeedUpdate();
+    else m_pManager->NeedLayout();
 }
 
 // Only the control's own rectangle is painted again; before the first layout
 // gives it one, the whole window.
 void CControlUI::Invalidate()
 {
-    if (!m_pManager) return;
+    if (!m_pManager || !IsOnScreen()) return;
     if (IsRectEmpty(&m_rcItem))
         m_pManager->Invalidate();
     else

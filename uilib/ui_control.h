@@ -104,9 +104,14 @@ public:
     int GetAccId() const { return m_iAccId; }
     void SetAccId(int id) { m_iAccId = id; }
 
-    // Requests a new layout and redraw of the window.
+    // Requests a new layout and redraw of the window. A control off screen (it
+    // or an ancestor hidden, or not yet in the window's tree) changes no pixel:
+    // its change only marks the layout stale, and its rectangle is not painted
+    // again. Showing it (SetVisible, a tab switch) lays out and paints anew.
     void NeedUpdate();
     void Invalidate();
+    // Visible with every ancestor and in the window's tree.
+    bool IsOnScreen() const;
 
 protected:
     virtual void PaintBkColor(HDC hDC);

@@ -426,6 +426,12 @@ void CPaintManagerUI::NeedUpdate()
     Invalidate();
 }
 
+void CPaintManagerUI::NeedLayout()
+{
+    UiCheckOwnerThread(m_hWndPaint);
+    m_bUpdateNeeded = true;
+}
+
 void CPaintManagerUI::Invalidate()
 {
     UiCheckOwnerThread(m_hWndPaint);

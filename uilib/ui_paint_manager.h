@@ -96,6 +96,9 @@ public:
 
     // Layout happens lazily before painting and before hit tests.
     void NeedUpdate();
+    // The layout is stale but no pixel changed (a control off screen changed):
+    // the next paint lays out again.
+    void NeedLayout();
     void Invalidate();
     void Invalidate(const RECT& rc);   // only rc (client coordinates) is painted again
     void UpdateLayout();

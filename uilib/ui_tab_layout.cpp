@@ -60,8 +60,9 @@ bool CTabLayoutUI::SelectItem(CControlUI* pControl)
     return SelectItem(GetItemIndex(pControl));
 }
 
+// A page whose visibility changes asks for the layout itself; selecting the
+// page already shown repaints nothing.
 void CTabLayoutUI::ShowSelected()
 {
     for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetVisible(i == m_iCurSel);
-    NeedUpdate();
 }

@@ -411,6 +411,54 @@ TEST_F(SkinWindow, AChangedControlInvalidatesOnlyItsOwnRectangle)
     }
 }
 
+// A control off screen (on a hidden page) changes no pixel: the window is not
+// painted again for it, and when its page shows it is laid out with the change.
+TEST_F(SkinWindow, ControlsOffScreenRepaintNothingUntilTheirPageShows)
+{
+    ScopedWindow s("window.xml");
+    ASSERT_TRUE(s.w.Open(nullptr, true));
+    HWND hwnd = s.w.GetHWND();
+    CPaintManagerUI& pm = s.w.Pm();
+    UiPumpMessages(200);
+    struct Change {
+        const char* control;
+        void (*apply)(CControlUI*);
+    } const changes[] = {
+        {"gif", [](CControlUI* c) { c->SetVisible(false); }},
+        {"gif_broken", [](CControlUI* c) { c->SetBkColor(0xFF00FF00); }},
+        {"progress", [](CControlUI* c) { c->SetEnabled(false); }},
+        {"rows", [](CControlUI* c) { c->SetFixedHeight(60); }},
+    };
+    for (const Change& change : changes) {
+        CControlUI* control = s.w.FindControl(change.control);
+        ASSERT_NE(nullptr, control) << change.control;
+        ValidateRect(hwnd, nullptr);
+        change.apply(control);
+        EXPECT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE)) << change.control;
+    }
+
+    // On the page shown, hiding a control paints again.
+    ValidateRect(hwnd, nullptr);
+    s.w.FindControl("label_odd")->SetVisible(false);
+    EXPECT_TRUE(GetUpdateRect(hwnd, nullptr, FALSE));
+
+    CTabLayoutUI* pages = Find<CTabLayoutUI>(s.w, "pages", "TabLayout");
+    ValidateRect(hwnd, nullptr);
+    pages->SelectItem(1);
+    EXPECT_TRUE(GetUpdateRect(hwnd, nullptr, FALSE));
+    UiPumpMessages(50);
+    const RECT rows = s.w.FindControl("rows")->GetPos();
+    const RECT broken = s.w.FindControl("gif_broken")->GetPos();
+    EXPECT_EQ(60, rows.bottom - rows.top);
+    EXPECT_EQ(rows.bottom, broken.top) << "the hidden animation takes no room";
+    EXPECT_EQ(0x00FF00u, PaintedPixel(pm, broken.left + 5, broken.top + 5));
+
+    // Selecting the page already shown changes nothing on screen.
+    ValidateRect(hwnd, nullptr);
+    pages->SelectItem(1);
+    EXPECT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE));
+}
+
 namespace {
 bool EveryFrameDecoded(void* frames) { return static_cast<const UiGifFrames*>(frames)->DecodedCount() == 3; }
 }
