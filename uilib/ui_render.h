@@ -1,5 +1,6 @@
 #pragma once
-// Decoding images with GDI+ and drawing images, fills, borders and text into a DC.
+// Decoding images (PNG in the process, see ui_png.h; the rest with GDI+) and
+// drawing images, fills, borders and text into a DC.
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
