@@ -379,6 +379,25 @@ TEST_F(SkinWindow, AGifFrameInvalidatesOnlyItsOwnRectangle)
                                       << update.top << "," << update.right << "," << update.bottom;
 }
 
+namespace {
+
+struct ControlChange {
+    const char* control;
+    void (*apply)(CControlUI*);
+};
+
+// The part of the window to be painted again after the change alone.
+RECT UpdateAfter(HWND hwnd, CControlUI* control, const ControlChange& change)
+{
+    ValidateRect(hwnd, nullptr);
+    change.apply(control);
+    RECT update = {0, 0, 0, 0};
+    GetUpdateRect(hwnd, &update, FALSE);
+    return update;
+}
+
+}  // namespace
+
 // A control that changes paints its own rectangle again, not the whole window
 // (a whole window painted for each new text was most of the UI thread's work
 // during a check).
@@ -388,21 +407,15 @@ TEST_F(SkinWindow, AChangedControlInvalidatesOnlyItsOwnRectangle)
     ASSERT_TRUE(s.w.Open(nullptr, true));
     HWND hwnd = s.w.GetHWND();
     UiPumpMessages(200);   // laid out, painted, focused
-    struct Change {
-        const char* control;
-        void (*apply)(CControlUI*);
-    } const changes[] = {
+    const ControlChange changes[] = {
         {"label_odd", [](CControlUI* c) { c->SetText("y"); }},
         {"btn_go", [](CControlUI* c) { c->SetEnabled(false); }},
         {"fixed", [](CControlUI* c) { c->SetBkColor(0xFF00FF00); }},
     };
-    for (const Change& change : changes) {
+    for (const ControlChange& change : changes) {
         CControlUI* control = s.w.FindControl(change.control);
         ASSERT_NE(nullptr, control) << change.control;
-        ValidateRect(hwnd, nullptr);
-        change.apply(control);
-        RECT update = {0, 0, 0, 0};
-        GetUpdateRect(hwnd, &update, FALSE);
+        const RECT update = UpdateAfter(hwnd, control, change);
         const RECT own = control->GetPos();
         ASSERT_FALSE(IsRectEmpty(&own)) << change.control;
         EXPECT_TRUE(EqualRect(&update, &own)) << change.control << ": " << update.left << "," << update.top << ","
@@ -420,21 +433,17 @@ TEST_F(SkinWindow, ControlsOffScreenRepaintNothingUntilTheirPageShows)
     HWND hwnd = s.w.GetHWND();
     CPaintManagerUI& pm = s.w.Pm();
     UiPumpMessages(200);
-    struct Change {
-        const char* control;
-        void (*apply)(CControlUI*);
-    } const changes[] = {
+    const ControlChange changes[] = {
         {"gif", [](CControlUI* c) { c->SetVisible(false); }},
         {"gif_broken", [](CControlUI* c) { c->SetBkColor(0xFF00FF00); }},
         {"progress", [](CControlUI* c) { c->SetEnabled(false); }},
         {"rows", [](CControlUI* c) { c->SetFixedHeight(60); }},
     };
-    for (const Change& change : changes) {
+    for (const ControlChange& change : changes) {
         CControlUI* control = s.w.FindControl(change.control);
         ASSERT_NE(nullptr, control) << change.control;
-        ValidateRect(hwnd, nullptr);
-        change.apply(control);
-        EXPECT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE)) << change.control;
+        const RECT update = UpdateAfter(hwnd, control, change);
+        EXPECT_TRUE(IsRectEmpty(&update)) << change.control;
     }
 
     // On the page shown, hiding a control paints again.
