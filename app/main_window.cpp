@@ -72,6 +72,7 @@ void CKRMainDlg::StartStartupWork() {
     StartupWorkSettings settings;
     settings.registryPath = g_strRegistryPath;
     settings.resolve = m_workers.resolveName;
+    settings.backup = m_workers.backupFirstDns;
     m_pStartupThread = StartWorker(m_cTaskOwner.Ref(), [settings]() { RunStartupWork(settings); }, []() {});
     if (m_pStartupThread) return;
     // Without a thread, the list is no longer pending: a login fills it itself.

@@ -105,6 +105,9 @@ struct MainWindowWorkers {
     std::string (*supportReport)(const std::string& domain, const std::vector<std::string>& checkLines,
                                  const std::string& linkTranscript);
     std::string (*saveReport)(const std::string& text);
+    // The first start's backup of the machine's DNS servers (BackupFirstDns):
+    // every DNS change takes it first, so what it saves is never our own change.
+    void (*backupFirstDns)(const std::string& programKey);
 };
 
 // The toolbox hook of the window (no toolbox window exists yet).
@@ -241,6 +244,8 @@ private:
     void AbandonLogin();
     void StartDnsRepair(DnsChangeKind kind);
     void StartDnsSet(DnsChangeKind kind, std::function<DnsChangeOutcome()> change);
+    // A DNS change's body: the first start's backup, then the change.
+    std::function<DnsChangeOutcome()> AfterDnsBackup(std::function<DnsChangeOutcome()> change) const;
     void BeginDnsChange();
     void FinishLogin();
     void FinishCheckAll();
@@ -253,6 +258,9 @@ private:
     CWorkerThread* StartWorker(const UiTaskOwnerRef& owner, std::function<void()> body, std::function<void()> done);
     void Retire(CWorkerThread*& thread);
     void StopWorkers();
+    bool WaitForDnsChanges(const char* why);
+    void OnQueryEndSession(WPARAM wParam, LPARAM lParam, bool& bHandled);
+    void OnEndSession(WPARAM wParam, LPARAM lParam, bool& bHandled);
     // Display helpers.
     void ShowDomainLine();
     void ShowLoginLayout();
@@ -281,7 +289,9 @@ private:
     bool m_bNatFlagOurs = false;    // the NAT flag holds 1 because this program set it
 
     std::vector<std::string> m_vecCheckLines;   // the last check's stages and rows, for the report
+    std::string m_strCheckDomain;               // the domain they are about
     std::string m_strLinkTranscript;            // the last link check's transcript, for the report
+    std::string m_strLinkDomain;                // the domain it is about
     std::vector<LayerRow> m_vecLayers;          // the last reading of the layers
     CDialogBuilder m_cLayerRowBuilder;
 
@@ -289,6 +299,7 @@ private:
     CUiTaskOwner m_cTaskOwner;                    // the window: its workers' reports
     std::unique_ptr<CUiTaskOwner> m_cLoginOwner;  // the running login, revoked when abandoned
     CWorkerThread* m_pLoginThread = nullptr;
+    bool m_bLoginAbandoned = false;   // its thread may still be ending: the next login waits for it
     CWorkerThread* m_pCheckThread = nullptr;
     CWorkerThread* m_pDnsRepairThread = nullptr;
     CWorkerThread* m_pLinkCheckThread = nullptr;

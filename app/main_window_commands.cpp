@@ -63,6 +63,8 @@ const CKRMainDlg::MessageRoute CKRMainDlg::kMessageRoutes[] = {
     {WM_STARTUP_PROBE, &CKRMainDlg::OnStartupProbe},
     {WM_FINISH_STARTUP, &CKRMainDlg::OnFinishStartupMessage},
     {WM_ASK_HOSTS_FIX, &CKRMainDlg::OnAskHostsFix},
+    {WM_QUERYENDSESSION, &CKRMainDlg::OnQueryEndSession},
+    {WM_ENDSESSION, &CKRMainDlg::OnEndSession},
 };
 
 // The tray menu: one item, one command.
@@ -94,7 +96,7 @@ void CKRMainDlg::OnCloseClick() {
 void CKRMainDlg::OnEditNotify(TNotifyUI& msg) {
     CControlUI* edit = msg.pSender;
     if (UiSameText(msg.sType, UI_NOTIFY_TEXTCHANGED)) {
-        SetLabel("label_message0", "");
+        if (!m_state.loginRunning) SetLabel("label_message0", "");   // "logging in" stays while it runs
     } else if (UiSameText(msg.sType, UI_NOTIFY_KILLFOCUS)) {
         if (!edit->GetText().empty()) return;
         edit->SetText(Ansi(kPlaceholder));
@@ -247,7 +249,10 @@ void CKRMainDlg::AddIconToTray(const char* logLine) {
     m_cTray.SetTrayTip(m_strTitle.c_str());
 }
 
+// Before the first frame has finished there is no icon yet: the end of the
+// start adds it, with its image, once.
 void CKRMainDlg::OnTaskbarCreated() {
+    if (!m_bStartupFinished) return;
     m_cTray.DeleteTrayIcon();
     AddIconToTray("m_cTray reinit success\n");
 }
@@ -459,7 +464,7 @@ void CKRMainDlg::ChangeDomain() {
 // A failed DNS stage is repaired by the provider switch; after a failed cache
 // the cache is flushed, and a failed network is simply checked again.
 void CKRMainDlg::Repair() {
-    if (m_state.dnsRunning || m_state.CheckBusy() || m_state.repair == RepairPhase::Running) return;
+    if (!DnsChangeMayStart(m_state)) return;
     if (m_state.failedStage == FailedStage::Dns) {
         m_state.repair = RepairPhase::Running;
         StartDnsRepair(DnsChangeKind::Repair);
@@ -471,19 +476,19 @@ void CKRMainDlg::Repair() {
 }
 
 void CKRMainDlg::OnKorvelDnsClick() {
-    if (m_state.dnsRunning) return;
+    if (!DnsChangeMayStart(m_state)) return;
     BeginDnsChange();
     StartDnsRepair(DnsChangeKind::ProviderSwitch);
 }
 
 void CKRMainDlg::StartPublicDns() {
-    if (m_state.dnsRunning) return;
+    if (!DnsChangeMayStart(m_state)) return;
     auto publicDns = m_workers.publicDns;
     StartDnsSet(DnsChangeKind::PublicSwitch, [publicDns]() { return publicDns(kPublicDnsServer); });
 }
 
 void CKRMainDlg::RecoverDns() {
-    if (m_state.dnsRunning) return;
+    if (!DnsChangeMayStart(m_state)) return;
     std::string first, second;
     ReadRegistryString(g_strRegistryPath.c_str(), "FirstDNS", first);
     ReadRegistryString(g_strRegistryPath.c_str(), "SecondDNS", second);

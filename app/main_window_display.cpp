@@ -194,9 +194,13 @@ void CKRMainDlg::ShowLoginResult(const AccountTerms& terms) {
     ShowMainLayout();
 }
 
+// The login page shows a failure only under the domain it belongs to: one
+// typed over while the login ran is not that domain.
 void CKRMainDlg::ShowLoginFailed(const std::string& text) {
     FinishStartup();   // the tray icon comes before any login result
-    SetLabel("label_message0", text);
+    CControlUI* edit = FindControl("edit_domain");
+    const bool sameDomain = !edit || TrimDomainText(edit->GetText()) == m_strDomain;
+    SetLabel("label_message0", sameDomain ? text : std::string());
     SetLabel("label_message2", text);
     m_state.loginRunning = false;
     SetNatFlag(0);

@@ -6,13 +6,25 @@
 #include "resource_ids.h"
 
 bool CheckMayStart(const MainWindowState& s) {
-    return !s.CheckBusy() && !s.linkCheckRunning && !s.dnsRunning && s.repair != RepairPhase::Running &&
-           s.layersPhase != LayersPhase::Fixing;
+    return !s.CheckBusy() && !s.linkCheckRunning && !s.DnsChanging();
 }
 
+bool DnsChangeMayStart(const MainWindowState& s) {
+    return !s.DnsChanging() && !s.DnsReading();
+}
+
+bool LayersReadMayStart(const MainWindowState& s) {
+    return !s.LayersBusy() && !s.DnsChanging();
+}
+
+bool ReportMayStart(const MainWindowState& s) {
+    return !s.reportRunning && !s.DnsChanging();
+}
+
+// The fix is a change: it follows the change's rule, with its own reading done.
 bool LayerFixMayStart(const MainWindowState& s) {
-    return s.layersPhase == LayersPhase::Read && !LayerFixButtonText(s.staleLayer).empty() && !s.dnsRunning &&
-           !s.CheckBusy() && s.repair != RepairPhase::Running;
+    return s.layersPhase == LayersPhase::Read && !LayerFixButtonText(s.staleLayer).empty() && !s.DnsChanging() &&
+           !s.CheckBusy() && !s.reportRunning;
 }
 
 std::vector<ControlState> ControlStatesFor(const MainWindowState& s) {
@@ -26,7 +38,7 @@ std::vector<ControlState> ControlStatesFor(const MainWindowState& s) {
     const bool checkEnded = !checking && s.checkSummary != CheckSummary::Checking;
     const bool fixOffered = (s.layersPhase == LayersPhase::Read || s.layersPhase == LayersPhase::Fixing) &&
                             !LayerFixButtonText(s.staleLayer).empty();
-    const bool dnsFree = !s.dnsRunning && s.layersPhase != LayersPhase::Fixing;
+    const bool dnsFree = DnsChangeMayStart(s);
     return {
         {"btn_login", !s.loginRunning, true},
         {"btn_changedomain", true, true},
@@ -37,12 +49,12 @@ std::vector<ControlState> ControlStatesFor(const MainWindowState& s) {
         {"control_logo", true, s.mainLayout},
         {"btn_checkall", !s.reloginRunning && CheckMayStart(s), true},
         {"btn_recheck", CheckMayStart(s), s.recheckShown},
-        {"btn_repaire", s.repair != RepairPhase::Running && dnsFree && !checking, repairShown},
+        {"btn_repaire", dnsFree, repairShown},
         {"layout_check_actions", true, repairShown || s.recheckShown || checkEnded},
-        {"btn_layers", true, checkEnded},
-        {"btn_report", !s.reportRunning, checkEnded},
+        {"btn_layers", !s.DnsChanging(), checkEnded},
+        {"btn_report", ReportMayStart(s), checkEnded},
         {"btn_layers_fix", LayerFixMayStart(s), fixOffered},
-        {"btn_layers_again", !s.LayersBusy(), true},
+        {"btn_layers_again", LayersReadMayStart(s), true},
         {"label_layers_message", true, s.layersPhase == LayersPhase::Fixing || !s.layersMessage.empty()},
         {"text_check_message", true, s.checkSummary == CheckSummary::Checking},
         {"text_check_message2", true, s.checkSummary == CheckSummary::Passed},
@@ -95,7 +107,7 @@ std::vector<ControlText> ControlTextsFor(const MainWindowState& s) {
 std::vector<TrayItemState> TrayItemStatesFor(const MainWindowState& s, bool autorun, bool periodicFlush) {
     return {
         {ID_TRAY_SHOW, false, true},
-        {ID_TRAY_REPORT, false, !s.reportRunning},
+        {ID_TRAY_REPORT, false, ReportMayStart(s)},
         {ID_TRAY_AUTORUN, autorun, true},
         {ID_TRAY_FLUSHDNS, periodicFlush, true},
         {ID_TRAY_EXIT, false, true},

@@ -62,6 +62,11 @@ struct MainWindowState {
 
     bool CheckBusy() const { return checkPhase != CheckPhase::Idle; }
     bool LayersBusy() const { return layersPhase == LayersPhase::Reading || layersPhase == LayersPhase::Fixing; }
+    // Something changes the machine's DNS: a switch, restore or repair, or a layer's fix.
+    bool DnsChanging() const { return dnsRunning || repair == RepairPhase::Running || layersPhase == LayersPhase::Fixing; }
+    // Something reads the machine's DNS and compares what it finds: a check,
+    // a reading of the layers or a support report.
+    bool DnsReading() const { return CheckBusy() || layersPhase == LayersPhase::Reading || reportRunning; }
 };
 
 struct ControlState {
@@ -70,10 +75,18 @@ struct ControlState {
     bool visible;
 };
 
+// One rule for the DNS in both directions: nothing that reads and compares
+// the machine's DNS runs beside a change of it, and no change starts while
+// such a reading runs (it would compare answers from before and after).
+//
 // Whether a check may start (check-all or recheck): not beside another check
-// or the link check (one echo object), nor while a DNS change, a repair or a
-// layer's fix runs, whose outcome would show over the check's stages.
+// or the link check (one echo object), nor beside a DNS change.
 bool CheckMayStart(const MainWindowState& s);
+// Whether a DNS switch, restore or repair may start: no other change and no reading.
+bool DnsChangeMayStart(const MainWindowState& s);
+// Whether the layers may be read or a support report made: no change runs.
+bool LayersReadMayStart(const MainWindowState& s);
+bool ReportMayStart(const MainWindowState& s);
 // Whether the fix of the stale layer may start: the verdict offers one and
 // nothing else changes the DNS or checks it meanwhile.
 bool LayerFixMayStart(const MainWindowState& s);

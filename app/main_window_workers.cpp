@@ -174,12 +174,39 @@ void CKRMainDlg::Retire(CWorkerThread*& thread) {
 
 // --- login ------------------------------------------------------------------
 
+// An abandoned login still ending does not hold up the next one: that one
+// waits for it on its own thread (WaitForEarlierLogin).
 bool CKRMainDlg::IsLoginBusy() const {
-    return m_state.loginRunning || (m_pLoginThread && !m_pLoginThread->HasEnded());
+    return m_state.loginRunning || (m_pLoginThread && !m_bLoginAbandoned && !m_pLoginThread->HasEnded());
 }
 
+namespace {
+
+// The logins share one session record and the machine identity: a login
+// starts only once the one before it (abandoned, told to stop) has ended.
+// False when this login was itself abandoned meanwhile.
+bool WaitForEarlierLogin(HANDLE earlier, ILoginView& view) {
+    if (!earlier) return true;
+    DWORD waited;
+    while ((waited = WaitForSingleObject(earlier, 100)) == WAIT_TIMEOUT && !view.ShouldStop()) {
+    }
+    CloseHandle(earlier);
+    return waited != WAIT_TIMEOUT;
+}
+
+HANDLE DuplicateIfRunning(const CWorkerThread* thread) {
+    HANDLE copy = nullptr;
+    if (thread && !thread->HasEnded())
+        DuplicateHandle(GetCurrentProcess(), thread->m_hThread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0);
+    return copy;
+}
+
+}  // namespace
+
 void CKRMainDlg::LaunchLogin() {
+    HANDLE earlier = DuplicateIfRunning(m_pLoginThread);
     Retire(m_pLoginThread);
+    m_bLoginAbandoned = false;
     m_cLoginOwner = std::make_unique<CUiTaskOwner>();
     auto view = std::make_shared<CLoginView>(this, m_cLoginOwner->Ref(), m_strDomain);
     LoginSettings settings;
@@ -188,8 +215,14 @@ void CKRMainDlg::LaunchLogin() {
     settings.startedByAutorun = g_bStartedByAutorun;
     auto login = m_workers.login;
     m_pLoginThread = StartWorker(
-        m_cLoginOwner->Ref(), [view, login, settings]() { login(*view, settings); }, [this]() { FinishLogin(); });
-    if (!m_pLoginThread) ShowLoginFailed(UiText("登录失败"));
+        m_cLoginOwner->Ref(),
+        [view, login, settings, earlier]() {
+            if (WaitForEarlierLogin(earlier, *view)) login(*view, settings);
+        },
+        [this]() { FinishLogin(); });
+    if (m_pLoginThread) return;
+    if (earlier) CloseHandle(earlier);
+    ShowLoginFailed(UiText("登录失败"));
 }
 
 // A login that ended without a result (its view dropped the calls) lets the
@@ -199,10 +232,11 @@ void CKRMainDlg::FinishLogin() {
 }
 
 // The login is left to end on its own: what it still reports is dropped,
-// and it learns to stop through its view.
+// and it learns to stop through its view. Its thread stays known, so that
+// the next login waits for its end.
 void CKRMainDlg::AbandonLogin() {
     if (m_cLoginOwner) m_cLoginOwner->Revoke();
-    Retire(m_pLoginThread);
+    m_bLoginAbandoned = true;
     m_state.loginRunning = false;
 }
 
@@ -223,6 +257,7 @@ void CKRMainDlg::StartCheckAll() {
     m_state.checkPhase = CheckPhase::Running;
     auto view = std::make_shared<CCheckAllView>(this, m_cTaskOwner.Ref());
     const std::string domain = m_strSavedDomain;
+    m_strCheckDomain = domain;
     const std::string programKey = g_strRegistryPath;
     const CIcmpEcho* icmp = &Icmp();
     auto checkAll = m_workers.checkAll;
@@ -243,6 +278,7 @@ void CKRMainDlg::StartLinkCheck() {
     m_state.linkCheckRunning = true;
     auto view = std::make_shared<CLinkCheckView>(this, m_cTaskOwner.Ref());
     const std::string domain = m_strSavedDomain;
+    m_strLinkDomain = domain;
     const CIcmpEcho* icmp = &Icmp();
     auto linkCheck = m_workers.linkCheck;
     m_pLinkCheckThread = StartWorker(
@@ -258,8 +294,18 @@ void CKRMainDlg::FinishLinkCheck() {
 // --- DNS changes --------------------------------------------------------------
 
 void CKRMainDlg::StartDnsChange(HWND, int mode) {
+    if (!DnsChangeMayStart(m_state)) return;
     StartDnsRepair(mode == static_cast<int>(DnsChangeKind::ProviderSwitch) ? DnsChangeKind::ProviderSwitch
                                                                            : DnsChangeKind::Repair);
+}
+
+std::function<DnsChangeOutcome()> CKRMainDlg::AfterDnsBackup(std::function<DnsChangeOutcome()> change) const {
+    auto backup = m_workers.backupFirstDns;
+    const std::string programKey = g_strRegistryPath;
+    return [backup, programKey, change]() {
+        if (backup) backup(programKey);
+        return change();
+    };
 }
 
 // The provider-DNS switch and the repair run the same worker.
@@ -269,8 +315,9 @@ void CKRMainDlg::StartDnsRepair(DnsChangeKind kind) {
     auto outcome = std::make_shared<DnsChangeOutcome>(DnsChangeOutcome::Failed);
     const std::string programKey = g_strRegistryPath;
     auto providerDns = m_workers.providerDns;
+    auto change = AfterDnsBackup([programKey, providerDns]() { return providerDns(programKey); });
     m_pDnsRepairThread = StartWorker(
-        m_cTaskOwner.Ref(), [outcome, programKey, providerDns]() { *outcome = providerDns(programKey); },
+        m_cTaskOwner.Ref(), [outcome, change]() { *outcome = change(); },
         [this, kind, outcome]() { FinishDnsChange(kind, *outcome); });
     if (!m_pDnsRepairThread) FinishDnsChange(kind, DnsChangeOutcome::Failed);
 }
@@ -282,6 +329,7 @@ void CKRMainDlg::StartDnsSet(DnsChangeKind kind, std::function<DnsChangeOutcome(
     BeginDnsChange();
     ::SetTimer(m_hWnd, kTimerDnsSetPoll, 50, nullptr);
     auto outcome = std::make_shared<DnsChangeOutcome>(DnsChangeOutcome::Failed);
+    change = AfterDnsBackup(std::move(change));
     m_pDnsSetThread = StartWorker(
         m_cTaskOwner.Ref(), [outcome, change]() { *outcome = change(); },
         [this, kind, outcome]() { FinishDnsChange(kind, *outcome); });
@@ -312,7 +360,7 @@ void CKRMainDlg::FinishDnsChange(DnsChangeKind kind, DnsChangeOutcome outcome) {
 
 // The logged-in domain: what the layers and the report are about.
 void CKRMainDlg::StartReadLayers() {
-    if (m_state.LayersBusy() || m_strSavedDomain.empty()) return;
+    if (!LayersReadMayStart(m_state) || m_strSavedDomain.empty()) return;
     Retire(m_pLayersThread);
     m_state.layersPhase = LayersPhase::Reading;
     m_state.layersMessage.clear();
@@ -341,9 +389,11 @@ void CKRMainDlg::StartLayerFix() {
     const std::string programKey = g_strRegistryPath;
     auto fixLayer = m_workers.fixLayer;
     auto readLayers = m_workers.readLayers;
+    auto backup = m_workers.backupFirstDns;
     m_pLayersThread = StartWorker(
         m_cTaskOwner.Ref(),
-        [result, domain, rows, programKey, fixLayer, readLayers]() {
+        [result, domain, rows, programKey, fixLayer, readLayers, backup]() {
+            if (backup) backup(programKey);
             result->text = fixLayer(domain, rows, DecideVerdict(rows), programKey).text;
             result->rows = readLayers(domain);
         },
@@ -363,7 +413,7 @@ void CKRMainDlg::FinishLayers(const std::vector<LayerRow>& rows, const std::stri
 
 // Gathered and saved on a worker; the clipboard belongs to this thread.
 void CKRMainDlg::StartSupportReport() {
-    if (m_state.reportRunning) return;
+    if (!ReportMayStart(m_state)) return;
     Retire(m_pReportThread);
     m_state.reportRunning = true;
     struct Result {
@@ -372,8 +422,10 @@ void CKRMainDlg::StartSupportReport() {
     };
     auto result = std::make_shared<Result>();
     const std::string domain = m_state.mainLayout ? m_strSavedDomain : std::string();
-    const std::vector<std::string> checkLines = m_vecCheckLines;
-    const std::string transcript = m_strLinkTranscript;
+    // Each section belongs to the domain the report names.
+    const std::vector<std::string> checkLines =
+        m_strCheckDomain == domain ? m_vecCheckLines : std::vector<std::string>();
+    const std::string transcript = m_strLinkDomain == domain ? m_strLinkTranscript : std::string();
     auto supportReport = m_workers.supportReport;
     auto saveReport = m_workers.saveReport;
     m_pReportThread = StartWorker(
@@ -396,17 +448,43 @@ void CKRMainDlg::FinishSupportReport(const std::string& text, const std::string&
 
 // --- the end ----------------------------------------------------------------
 
+// A DNS change cut between its netsh commands would leave the connection with
+// one server: whatever ends the program lets it end its command sequence
+// first (bounded). True when none runs any more.
+bool CKRMainDlg::WaitForDnsChanges(const char* why) {
+    CWorkerThread* layerFix = m_state.layersPhase == LayersPhase::Fixing ? m_pLayersThread : nullptr;
+    bool ended = true;
+    for (CWorkerThread* dns : {m_pDnsRepairThread, m_pDnsSetThread, layerFix})
+        if (dns && !dns->Wait(kDnsChangeExitWaitMs)) {
+            WriteLog("DNS change still running at %s\n", why);
+            ended = false;
+        }
+    return ended;
+}
+
+// The session ends (log-off, shut-down): the process is ended once
+// WM_ENDSESSION returns, so a DNS change under way finishes here, with the
+// session's end held and the reason shown while it runs.
+void CKRMainDlg::OnQueryEndSession(WPARAM, LPARAM, bool&) {
+    if (!m_state.DnsChanging()) return;
+    WriteLog("session ending during a DNS change\n");
+    // The one text the system shows in its own (Unicode) screen.
+    ShutdownBlockReasonCreate(m_hWnd, L"正在修改DNS设置，完成后即可注销或关机");
+}
+
+void CKRMainDlg::OnEndSession(WPARAM ending, LPARAM, bool&) {
+    if (ending && m_state.DnsChanging() && WaitForDnsChanges("session end"))
+        WriteLog("DNS change finished before the session ended\n");
+    ShutdownBlockReasonDestroy(m_hWnd);
+}
+
 // Every worker ends with the window: what is still on its way to the UI
 // thread is dropped, each worker is told to stop and gets a moment to do so;
 // one still in a long pause is then ended by force.
 void CKRMainDlg::StopWorkers() {
     m_cTaskOwner.Revoke();
     if (m_cLoginOwner) m_cLoginOwner->Revoke();
-    // A DNS change cut between its netsh commands would leave the connection
-    // with one server: it may end its command sequence first (bounded).
-    CWorkerThread* layerFix = m_state.layersPhase == LayersPhase::Fixing ? m_pLayersThread : nullptr;
-    for (CWorkerThread* dns : {m_pDnsRepairThread, m_pDnsSetThread, layerFix})
-        if (dns && !dns->Wait(kDnsChangeExitWaitMs)) WriteLog("DNS change still running at exit\n");
+    WaitForDnsChanges("exit");
     for (CWorkerThread** thread : {&m_pLoginThread, &m_pCheckThread, &m_pDnsRepairThread, &m_pLinkCheckThread,
                                    &m_pDnsSetThread, &m_pLayersThread, &m_pReportThread, &m_pStartupThread})
         if (*thread) m_vecRetiredThreads.push_back(*thread), *thread = nullptr;

@@ -11,6 +11,7 @@
 #include "layers_read.h"
 #include "login_worker.h"
 #include "main_window.h"
+#include "startup_work.h"
 #include "support_report_save.h"
 #include "tandrix_launcher.h"
 
@@ -49,7 +50,7 @@ std::string SupportReport(const std::string& domain, const std::vector<std::stri
 const MainWindowWorkers kProgramWorkers = {
     &CheckAllWorker, &LinkCheckWorker, &Login, &ProviderDnsWorker, &PublicDnsWorker, &RestoreDnsWorker,
     &StopTunnel, &RemoteAssistance, &ResolveDomainCached, &Layers, &FixStaleLayer, &SupportReport,
-    &SaveSupportReport,
+    &SaveSupportReport, &BackupFirstDns,
 };
 
 }  // namespace

@@ -56,10 +56,13 @@ std::string SupportReport(const std::string& domain, const std::vector<std::stri
 std::string SaveReport(const std::string& text) {
     return g_fakeWorkers.saveReport ? g_fakeWorkers.saveReport(text) : std::string();
 }
+void BackupFirstDns(const std::string& programKey) {
+    if (g_fakeWorkers.backupFirstDns) g_fakeWorkers.backupFirstDns(programKey);
+}
 
 const MainWindowWorkers kFakeWorkers = {&CheckAll,   &LinkCheck,  &Login,     &ProviderDns,   &PublicDns,
                                         &RestoreDns, &StopTunnel, nullptr,    &ResolveName,   &ReadLayers,
-                                        &FixLayer,   &SupportReport, &SaveReport};
+                                        &FixLayer,   &SupportReport, &SaveReport, &BackupFirstDns};
 
 }  // namespace
 

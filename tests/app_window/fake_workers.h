@@ -28,6 +28,8 @@ struct FakeWorkers {
     // The provider servers' lookups at start-up (on the start-up worker);
     // empty: every name gives 127.0.0.1.
     std::function<int(const char* name, AddressList& list)> resolve;
+    // The first start's DNS backup (on the start-up worker and before each DNS change).
+    std::function<void(const std::string& programKey)> backupFirstDns;
 };
 
 // Cleared by each window test's set-up.

@@ -146,8 +146,30 @@ const StateCase kCases[] = {
     {"after the fix: what it did",
      [](MainWindowState& s) { s.layersPhase = LayersPhase::Read, s.layersMessage = "done"; }, "label_layers_message",
      true, true},
-    {"a reading holds nothing else", [](MainWindowState& s) { s.layersPhase = LayersPhase::Reading; },
+    {"a reading holds no check", [](MainWindowState& s) { s.layersPhase = LayersPhase::Reading; },
      "btn_checkall", true, true},
+    // A switch clicked during a check made the check compare answers from
+    // before and after the change: no change while anything reads the DNS.
+    {"a check holds the public switch", [](MainWindowState& s) { s.checkPhase = CheckPhase::Running; },
+     "btn_googledns", false, true},
+    {"a pending check holds the provider switch", [](MainWindowState& s) { s.checkPhase = CheckPhase::Pending; },
+     "btn_korveldns", false, true},
+    {"a check holds the restore", [](MainWindowState& s) { s.checkPhase = CheckPhase::Running; }, "btn_recoverdns",
+     false, true},
+    {"a layers reading holds the switches", [](MainWindowState& s) { s.layersPhase = LayersPhase::Reading; },
+     "btn_korveldns", false, true},
+    {"a report holds the restore", [](MainWindowState& s) { s.reportRunning = true; }, "btn_recoverdns", false, true},
+    {"a report holds the repair", [](MainWindowState& s) { s.reportRunning = true, s.failedStage = FailedStage::Dns; },
+     "btn_repaire", false, true},
+    {"a DNS change holds the layers reading",
+     [](MainWindowState& s) { s.dnsRunning = true, s.layersPhase = LayersPhase::Read; }, "btn_layers_again", false,
+     true},
+    {"a DNS change holds the layers page",
+     [](MainWindowState& s) { s.dnsRunning = true, s.checkSummary = CheckSummary::Passed; }, "btn_layers", false,
+     true},
+    {"a repair holds the report",
+     [](MainWindowState& s) { s.repair = RepairPhase::Running, s.checkSummary = CheckSummary::Failed; },
+     "btn_report", false, true},
 };
 
 TEST(MainWindowStateTest, ControlStatesFollowTheRecord) {

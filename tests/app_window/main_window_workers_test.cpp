@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "account_state.h"
@@ -471,6 +472,61 @@ TEST_F(MainWindowWorkersTest, StartLoginKillsTheReloginTimerAndReloginWaitsForAR
     EXPECT_EQ(logins, 1);
 }
 
+// A change of domain let a new login start while the abandoned one was still
+// in its account query: both used the one login session record.
+TEST_F(MainWindowWorkersTest, ALoginAfterAChangeOfDomainWaitsForTheAbandonedOne) {
+    Open();
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> running{0}, most{0}, logins{0};
+    std::mutex lock;
+    std::vector<std::string> domains;
+    g_fakeWorkers.login = [&](ILoginView& view) {
+        most = std::max(most.load(), ++running);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            domains.push_back(view.GetDomain());
+        }
+        if (++logins == 1) WaitForSingleObject(release, 10000);   // the account query, deaf to the stop
+        view.ShowLoginFailed(UiText("查询失败"));
+        --running;
+    };
+    ASSERT_TRUE(UiTypeText(pm(), "edit_domain", "first.kvdns.net"));
+    ASSERT_TRUE(UiClick(pm(), "btn_login"));
+    ASSERT_TRUE(PumpUntil([&] { return logins == 1; }));
+    window->ChangeDomain();
+    ASSERT_TRUE(UiTypeText(pm(), "edit_domain", "second.kvdns.net"));
+    ASSERT_TRUE(UiClick(pm(), "btn_login"));
+    EXPECT_EQ(UiGetText(pm(), "label_message0"), UiText("正在登录，请稍候...")) << "the second login is under way";
+    Pump(300);
+    EXPECT_EQ(logins, 1) << "the second waits for the first to end";
+    SetEvent(release);
+    ASSERT_TRUE(PumpUntil([&] { return logins == 2 && UiIsEnabled(pm(), "btn_login"); }));
+    CloseHandle(release);
+    EXPECT_EQ(most, 1) << "one login at a time";
+    EXPECT_EQ(domains, (std::vector<std::string>{"first.kvdns.net", "second.kvdns.net"}));
+    EXPECT_EQ(UiGetText(pm(), "label_message0"), UiText("查询失败")) << "the second's own outcome";
+}
+
+// Typing while a login ran cleared "正在登录" and the old domain's outcome then
+// showed under the new text.
+TEST_F(MainWindowWorkersTest, ALoginFailureShowsOnlyUnderItsOwnDomain) {
+    Open();
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_fakeWorkers.login = [&](ILoginView& view) {
+        WaitForSingleObject(release, 5000);
+        view.ShowLoginFailed(UiText("域名未注册"));
+    };
+    ASSERT_TRUE(UiTypeText(pm(), "edit_domain", "old.kvdns.net"));
+    ASSERT_TRUE(UiClick(pm(), "btn_login"));
+    ASSERT_TRUE(UiTypeText(pm(), "edit_domain", "new.kvdns.net"));
+    EXPECT_EQ(UiGetText(pm(), "label_message0"), UiText("正在登录，请稍候...")) << "typing keeps the login's line";
+    SetEvent(release);
+    ASSERT_TRUE(PumpUntil([&] { return UiIsEnabled(pm(), "btn_login"); }));
+    CloseHandle(release);
+    EXPECT_EQ(UiGetText(pm(), "label_message0"), "") << "old.kvdns.net's refusal is not new.kvdns.net's";
+    EXPECT_EQ(UiGetText(pm(), "edit_domain"), "new.kvdns.net");
+}
+
 TEST_F(MainWindowWorkersTest, TheOtherProgramsNatFlagIsNeverCleared) {
     CNatFlag other;
     ASSERT_TRUE(other.HasView());
@@ -520,6 +576,118 @@ TEST_F(MainWindowWorkersTest, ExitLetsAStartedDnsChangeFinishItsCommands) {
     ASSERT_TRUE(PumpUntil([&] { return started.load(); }));
     Close();
     EXPECT_TRUE(finished) << "the change ended its sequence before the window went";
+}
+
+// A log-off or shut-down ends the process once WM_ENDSESSION returns: the
+// session ended between the netsh commands and left the connection with one
+// server. The change under way now finishes first, whichever it is.
+TEST_F(MainWindowWorkersTest, ASessionEndLetsTheDnsChangeUnderWayFinish) {
+    WriteRegistryString(kTestKey, "FirstDNS", "10.1.0.53");
+    OpenLoggedIn();
+    std::atomic<bool> started{false}, finished{false};
+    auto change = [&] {
+        started = true;
+        Sleep(800);   // the commands and their fixed waits
+        finished = true;
+        return DnsChangeOutcome::Switched;
+    };
+    g_fakeWorkers.providerDns = change;
+    g_fakeWorkers.restoreDns = [change](const std::string&, const std::string&) { return change(); };
+    const struct {
+        const char* what;
+        std::function<void()> start;
+    } cases[] = {
+        {"switch", [&] { UiClick(pm(), "btn_change_dns"), UiClick(pm(), "btn_korveldns"); }},
+        {"restore", [&] { UiClick(pm(), "btn_change_dns"), UiClick(pm(), "btn_recoverdns"); }},
+        {"repair",
+         [&] {
+             RunCheck([](ICheckAllView& view) { view.ShowCheckStage(kDnsFailed); });
+             UiClick(pm(), "btn_repaire");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        started = finished = false;
+        window->OnReturnClick();
+        c.start();
+        ASSERT_TRUE(PumpUntil([&] { return started.load(); }));
+        EXPECT_EQ(SendMessageA(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE) << "the session may end";
+        SendMessageA(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        EXPECT_TRUE(finished) << "the change ended its sequence before WM_ENDSESSION returned";
+        ASSERT_TRUE(PumpUntil([&] { return !window->State().dnsRunning; }));
+        Pump();
+    }
+}
+
+// The start-up's backup ran after the provider lookups (tens of seconds with a
+// silent server) and nothing made a DNS change wait for it: a switch in that
+// time had the provider's servers saved as the user's own. The backup now
+// comes before the lookups, and each change takes it first.
+TEST_F(MainWindowWorkersTest, TheDnsBackupComesBeforeTheLookupsAndBeforeEveryChange) {
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::mutex lock;
+    std::vector<std::string> order;
+    auto note = [&](const std::string& what) {
+        std::lock_guard<std::mutex> hold(lock);
+        order.push_back(what);
+    };
+    g_fakeWorkers.backupFirstDns = [&](const std::string& key) { note("backup " + key); };
+    g_fakeWorkers.resolve = [&](const char*, AddressList& list) {
+        note("lookup");
+        WaitForSingleObject(release, 20000);   // a silent server
+        list.push_back("127.0.0.9");
+        return 1;
+    };
+    g_fakeWorkers.publicDns = [&](const std::string&) { return note("switch"), DnsChangeOutcome::Switched; };
+    g_fakeWorkers.providerDns = [&] { return note("switch"), DnsChangeOutcome::Switched; };
+    OpenLoggedIn();
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> hold(lock);
+        return !order.empty() && order.back() == "lookup";
+    }));
+    window->OnChangeDnsPage();
+    ASSERT_TRUE(UiClick(pm(), "btn_googledns"));
+    ASSERT_TRUE(PumpUntil([&] { return !window->State().dnsRunning; }));
+    ASSERT_TRUE(UiClick(pm(), "btn_korveldns"));
+    ASSERT_TRUE(PumpUntil([&] { return !window->State().dnsRunning; }));
+    SetEvent(release);
+    ASSERT_TRUE(PumpUntil([&] { return WaitForProviderServers(0); }));
+    Close();
+    CloseHandle(release);
+    const std::string backup = std::string("backup ") + kTestKey;
+    EXPECT_THAT(order, ::testing::ElementsAre(backup, "lookup", backup, "switch", backup, "switch", "lookup", "lookup",
+                                              "lookup"));
+}
+
+// A switch clicked during a check made the check compare answers from before
+// and after the change.
+TEST_F(MainWindowWorkersTest, NoDnsChangeStartsWhileACheckReadsTheDns) {
+    OpenLoggedIn();
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> checking{false};
+    std::atomic<int> changes{0};
+    g_fakeWorkers.checkAll = [&](ICheckAllView&, const std::string&) {
+        checking = true;
+        WaitForSingleObject(release, 5000);
+    };
+    g_fakeWorkers.providerDns = [&] { return ++changes, DnsChangeOutcome::Switched; };
+    g_fakeWorkers.publicDns = [&](const std::string&) { return ++changes, DnsChangeOutcome::Switched; };
+    ASSERT_TRUE(UiClick(pm(), "btn_checkall"));
+    ASSERT_TRUE(PumpUntil([&] { return checking.load(); }));
+    window->OnChangeDnsPage();
+    for (const char* button : {"btn_korveldns", "btn_googledns", "btn_recoverdns"}) {
+        EXPECT_FALSE(UiIsEnabled(pm(), button)) << button;
+        UiClick(pm(), button);
+    }
+    window->OnKorvelDnsClick();   // as a key or a script would, past the disabled button
+    window->StartPublicDns();
+    Pump(100);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(window->State().dnsRunning);
+    SetEvent(release);
+    ASSERT_TRUE(PumpUntil([&] { return !window->State().CheckBusy(); }));
+    CloseHandle(release);
+    EXPECT_TRUE(UiIsEnabled(pm(), "btn_korveldns")) << "free again once the check ended";
 }
 
 TEST_F(MainWindowWorkersTest, OemVariant) {
@@ -598,6 +766,21 @@ TEST_F(MainWindowWorkersTest, TrayIconComesBeforeTheMarkerAndBeforeAnyLoginResul
         Close();
         g_trayWindow = nullptr;
     }
+}
+
+// A shell that restarts before the first frame has finished: the icon was
+// added without its image, and the start's own add then failed against it.
+TEST_F(MainWindowWorkersTest, TaskbarCreatedBeforeTheFirstFrameLeavesOneIconWithItsImage) {
+    s_trayCalls.clear();
+    Show();
+    SendMessageA(hwnd, g_uTaskbarCreatedMsg, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !s_trayCalls.empty(); }));
+    Pump();
+    std::vector<TrayCall> adds;
+    std::copy_if(s_trayCalls.begin(), s_trayCalls.end(), std::back_inserter(adds),
+                 [](const TrayCall& call) { return call.message == NIM_ADD; });
+    ASSERT_EQ(adds.size(), 1u) << "one icon";
+    EXPECT_NE(adds[0].icon, nullptr) << "with its image";
 }
 
 // The provider's server names were looked up on the UI thread before the
@@ -859,4 +1042,26 @@ TEST_F(MainWindowWorkersTest, SupportReportFromTheCheckPageAndTheTray) {
     SendMessageA(hwnd, WM_COMMAND, ID_TRAY_REPORT, 0);
     ASSERT_TRUE(PumpUntil([&] { return g_boxes == 2 && !FindWindowA("CKRMessageBoxDlg", nullptr); }));
     EXPECT_EQ(AnsiToUtf8(g_lastBoxText), "支持报告无法保存到桌面或程序目录，已复制到剪贴板，可直接粘贴给客服人员。");
+}
+
+// After a change of domain the report named the new domain and held the
+// other domain's check and link check.
+TEST_F(MainWindowWorkersTest, EverySectionOfAReportBelongsToTheDomainItNames) {
+    OpenLoggedIn("first.kvdns.net");
+    g_fakeWorkers.linkCheck = [](ILinkCheckView& view, const std::string&) {
+        view.ShowLinkCheckState(LinkCheckMode::Finished, "Reply from 10.0.0.1", LinkVerdict::Connected);
+    };
+    window->StartLinkCheck();
+    ASSERT_TRUE(PumpUntil([&] { return !window->State().linkCheckRunning; }));
+    RunCheck([](ICheckAllView& view) { view.ShowCheckStage(kDnsFailed); });
+
+    window->ChangeDomain();
+    ASSERT_TRUE(UiTypeText(pm(), "edit_domain", "second.kvdns.net"));
+    ASSERT_TRUE(UiClick(pm(), "btn_login"));
+    ASSERT_TRUE(PumpUntil([&] { return window->GetSavedDomain() == "second.kvdns.net"; }));
+    SendMessageA(hwnd, WM_COMMAND, ID_TRAY_REPORT, 0);
+    ASSERT_TRUE(PumpUntil([&] { return g_boxes == 1 && !FindWindowA("CKRMessageBoxDlg", nullptr); }));
+    EXPECT_EQ(g_fakeWorkers.reportDomain, "second.kvdns.net");
+    EXPECT_THAT(g_fakeWorkers.reportCheckLines, ::testing::IsEmpty()) << "first.kvdns.net's check";
+    EXPECT_EQ(g_fakeWorkers.reportTranscript, "") << "first.kvdns.net's link check";
 }
