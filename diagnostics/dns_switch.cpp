@@ -69,8 +69,8 @@ bool ReadActiveStaticServers(std::vector<std::string>& servers) {
     servers.clear();
     char gateway[kAddressTextSize] = {};
     if (GetDefaultGateway(gateway) != 0 || !gateway[0]) return false;
-    const char* guid = GetActiveAdapterGuid(nullptr, nullptr);
-    if (!guid || !guid[0]) return false;
+    const std::string guid = GetActiveAdapterGuid(nullptr, nullptr);
+    if (guid.empty()) return false;
     servers = SplitNameServerValue(GetAdapterNameServer(guid));
     return true;
 }

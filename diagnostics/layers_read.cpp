@@ -170,10 +170,10 @@ void AppendHostsRows(std::vector<LayerRow>& rows, const std::string& domain) {
 // win over DHCP's), else those the adapter got from DHCP.
 void AppendConnectionRows(std::vector<LayerRow>& rows) {
     char first[kAddressTextSize] = {}, second[kAddressTextSize] = {};
-    const char* guid = GetActiveAdapterGuid(first, second);
+    const std::string guid = GetActiveAdapterGuid(first, second);
     LayerRow row;
     row.kind = LayerKind::ConnectionServer;
-    if (!guid || !guid[0]) {
+    if (guid.empty()) {
         row.state = LayerState::Unreadable;
         row.note = UiText("找不到活动的网络连接");
         rows.push_back(row);

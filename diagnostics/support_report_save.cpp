@@ -53,13 +53,12 @@ std::vector<std::string> LogTail() {
 AdapterFacts ReadActiveAdapterFacts() {
     AdapterFacts facts;
     char first[kAddressTextSize] = {}, second[kAddressTextSize] = {};
-    const char* active = GetActiveAdapterGuid(first, second);
+    const std::string guid = GetActiveAdapterGuid(first, second);
     char gateway[kAddressTextSize] = {};
     GetDefaultGateway(gateway);
-    if (!active || !active[0] || !gateway[0]) return facts;
-    const std::string guid = active;
+    if (guid.empty() || !gateway[0]) return facts;
     facts.gateway = gateway;
-    const std::string staticServers = GetAdapterNameServer(guid.c_str());
+    const std::string staticServers = GetAdapterNameServer(guid);
     facts.dnsFromDhcp = staticServers.empty();
     if (first[0]) facts.dnsServers.push_back(first);
     if (second[0]) facts.dnsServers.push_back(second);
@@ -73,7 +72,7 @@ AdapterFacts ReadActiveAdapterFacts() {
          adapter = adapter->Next) {
         if (guid != adapter->AdapterName) continue;
         facts.found = true;
-        const std::string connection = GetConnectionName(guid.c_str());
+        const std::string connection = GetConnectionName(guid);
         facts.name = connection.empty() ? std::string(adapter->Description) : connection;
         for (const IP_ADDR_STRING* entry = &adapter->IpAddressList; entry; entry = entry->Next)
             if (entry->IpAddress.String[0])

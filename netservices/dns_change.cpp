@@ -38,14 +38,12 @@ bool RunNetshCommands(std::initializer_list<std::string> commands) {
     return true;
 }
 
-// The active adapter's connection name (copied: the result buffers are shared),
-// or the reason there is none (Changed stands for "named"). first and second
-// receive its servers when given.
+// The active adapter's connection name, or the reason there is none (Changed
+// stands for "named"). first and second receive its servers when given.
 DnsChangeResult ActiveConnectionName(char* first, char* second, std::string& name) {
-    const char* active = GetActiveAdapterGuid(first, second);
-    if (!HasText(active)) return DnsChangeResult::NoAdapter;
-    std::string guid = active;
-    name = GetConnectionName(guid.c_str());
+    const std::string guid = GetActiveAdapterGuid(first, second);
+    if (guid.empty()) return DnsChangeResult::NoAdapter;
+    name = GetConnectionName(guid);
     if (!name.empty()) return DnsChangeResult::Changed;
     WriteLog("no connection name for adapter %s, DNS not changed\n", guid.c_str());
     return DnsChangeResult::NoConnectionName;

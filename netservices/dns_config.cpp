@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "diag_log.h"
-
-char g_szActiveAdapterGuid[1024] = {};
 
 namespace {
 
@@ -14,8 +13,15 @@ namespace {
 static_assert(sizeof(FIXED_INFO) == 584, "FIXED_INFO size on 32-bit Windows");
 #endif
 
-char g_szConnectionName[1000] = {};
-char g_szNameServer[100] = {};
+// Registry texts are cut to the sizes their readers have always had.
+constexpr size_t kConnectionNameSize = 1000;
+constexpr size_t kNameServerSize = 100;
+
+// The last GUID matched through the default gateway, kept for the life of the
+// process: a later reading without a match answers with it. Only
+// GetActiveAdapterGuid reads and writes it, under its lock.
+std::mutex g_matchedGuidLock;
+std::string g_strMatchedGuid;
 
 // Copies at most size-1 characters of an address text and terminates it.
 void CopyBounded(char* target, size_t size, const char* source) {
@@ -46,27 +52,25 @@ const IP_ADAPTER_INFO* FirstAdapter(const std::vector<unsigned char>& buffer) {
     return buffer.empty() ? nullptr : reinterpret_cast<const IP_ADAPTER_INFO*>(buffer.data());
 }
 
-// Reads a registry text into a fixed buffer, cut to fit; "" when the key or
-// value cannot be read. Longer values are read whole and then cut, so a long
-// value still reads as non-empty.
-void ReadRegistryText(const std::string& keyPath, const char* valueName, char* buffer,
-                      size_t size) {
-    buffer[0] = '\0';
+// A registry text cut to size-1 characters; "" when the key or value cannot
+// be read. Longer values are read whole and then cut, so a long value still
+// reads as non-empty.
+std::string ReadRegistryText(const std::string& keyPath, const char* valueName, size_t size) {
+    std::string text;
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return;
+        return text;
     DWORD length = 0;
     if (RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, &length) == ERROR_SUCCESS &&
         length > 0) {
         std::vector<char> bytes(length + 1, '\0');
         if (RegQueryValueExA(key, valueName, nullptr, nullptr, (BYTE*)bytes.data(), &length) ==
             ERROR_SUCCESS)
-            CopyBounded(buffer, size, bytes.data());
+            text.assign(bytes.data(), strnlen(bytes.data(), size - 1));
     }
     RegCloseKey(key);
+    return text;
 }
-
-bool IsMissing(const char* guid) { return guid == nullptr || guid[0] == '\0'; }
 
 }  // namespace
 
@@ -161,13 +165,13 @@ void GetAdapterDnsServers(const IP_ADAPTER_INFO* adapter, char* first, char* sec
 }
 
 int FindAdapterByGateway(const IP_ADAPTER_INFO* adapters, const char* gateway, char* address,
-                         char* first, char* second) {
+                         std::string& guid, char* first, char* second) {
     if (!gateway || !address) return -1;
     address[0] = '\0';
     if (!adapters) return 0;
 
     // No default route: the first entry without an address stands for the
-    // adapter; the active GUID keeps the value of an earlier match.
+    // adapter; guid keeps the value of an earlier match.
     if (gateway[0] == '\0') {
         for (const IP_ADAPTER_INFO* adapter = adapters; adapter; adapter = adapter->Next)
             for (const IP_ADDR_STRING* entry = &adapter->IpAddressList; entry; entry = entry->Next) {
@@ -186,48 +190,54 @@ int FindAdapterByGateway(const IP_ADAPTER_INFO* adapters, const char* gateway, c
             ULONG m = inet_addr(AddressText(entry->IpMask).c_str());
             if (m == 0 || (a & m) != (g & m)) continue;
             CopyBounded(address, kAddressTextSize, addressText.c_str());
-            CopyBounded(g_szActiveAdapterGuid, sizeof(g_szActiveAdapterGuid), adapter->AdapterName);
+            guid.assign(adapter->AdapterName, strnlen(adapter->AdapterName, sizeof(adapter->AdapterName)));
             if (first) GetAdapterDnsServers(adapter, first, second);
             return 0;
         }
     return 0;
 }
 
-const char* GetActiveAdapterGuid(char* first, char* second) {
+bool ReadActiveAdapterGuid(std::string& guid, char* first, char* second) {
+    guid.clear();
     std::vector<unsigned char> adapters;
     ULONG error = 0;
     if (!ReadAdapterList(adapters, error)) {
         printf("GetAdaptersInfo() error:%d\n", (int)error);
-        return nullptr;
+        return false;
     }
     char gateway[kAddressTextSize] = {};
     GetDefaultGateway(gateway);
     WriteLog("default gateway:%s\n", gateway);
+    std::string matched;
     char address[kAddressTextSize] = {};
-    FindAdapterByGateway(FirstAdapter(adapters), gateway, address, first, second);
-    WriteLog("adapter guid:%s\n", g_szActiveAdapterGuid);
-    return g_szActiveAdapterGuid;
+    FindAdapterByGateway(FirstAdapter(adapters), gateway, address, matched, first, second);
+    {
+        std::lock_guard<std::mutex> hold(g_matchedGuidLock);
+        if (!matched.empty()) g_strMatchedGuid = matched;
+        guid = g_strMatchedGuid;
+    }
+    WriteLog("adapter guid:%s\n", guid.c_str());
+    return true;
 }
 
-const char* GetConnectionName(const char* guid) {
-    g_szConnectionName[0] = '\0';
-    if (IsMissing(guid)) return g_szConnectionName;
-    ReadRegistryText(std::string(kConnectionKeyPrefix) + guid + "\\Connection", "Name",
-                     g_szConnectionName, sizeof(g_szConnectionName));
-    return g_szConnectionName;
+std::string GetActiveAdapterGuid(char* first, char* second) {
+    std::string guid;
+    ReadActiveAdapterGuid(guid, first, second);
+    return guid;
 }
 
-const char* GetAdapterNameServer(const char* guid) {
-    g_szNameServer[0] = '\0';
-    if (IsMissing(guid)) return g_szNameServer;
-    ReadRegistryText(std::string(kTcpipInterfacesKey) + guid, "NameServer", g_szNameServer,
-                     sizeof(g_szNameServer));
-    return g_szNameServer;
+std::string GetConnectionName(const std::string& guid) {
+    if (guid.empty()) return std::string();
+    return ReadRegistryText(std::string(kConnectionKeyPrefix) + guid + "\\Connection", "Name",
+                            kConnectionNameSize);
 }
 
-bool IsActiveDnsAutomatic() {
-    return GetAdapterNameServer(GetActiveAdapterGuid(nullptr, nullptr))[0] == '\0';
+std::string GetAdapterNameServer(const std::string& guid) {
+    if (guid.empty()) return std::string();
+    return ReadRegistryText(std::string(kTcpipInterfacesKey) + guid, "NameServer", kNameServerSize);
 }
+
+bool IsActiveDnsAutomatic() { return GetAdapterNameServer(GetActiveAdapterGuid(nullptr, nullptr)).empty(); }
 
 bool AdaptersHaveSubnetConflict(const IP_ADAPTER_INFO* adapters, const char* virtualDesc) {
     // Without a known description every adapter would "contain" it.

@@ -3,9 +3,9 @@
 // holds the default gateway), its DNS servers, connection name and whether it
 // takes DNS from DHCP. Reads only; IPv4 only.
 //
-// Results that are char* point at process-wide buffers shared by every caller
-// and thread: copy them before the next discovery call. DNS address buffers
-// are 16 bytes and are written only when a server is found.
+// Safe to call from any thread at once: texts are returned as copies of the
+// caller's own. DNS address buffers belong to the caller, are 16 bytes and
+// are written only when a server is found.
 #include <winsock2.h>
 #include <iphlpapi.h>
 
@@ -17,9 +17,6 @@ using AddressList = std::vector<std::string>;
 
 constexpr size_t kAddressTextSize = 16;
 
-// Last GUID matched through the default gateway; "" until one matched.
-extern char g_szActiveAdapterGuid[1024];
-
 // Empties list, then appends the resolver's DNS servers in system order (one
 // empty entry when none is configured). Returns the count, 0 on failure.
 int GetDnsServerList(AddressList& list);
@@ -29,16 +26,22 @@ int GetDefaultGateway(char* gateway);
 // Copies the adapter's first (and, when given, second) DNS server.
 void GetAdapterDnsServers(const IP_ADAPTER_INFO* adapter, char* first, char* second);
 // Matches adapters against the gateway: see the .cpp. 0, or -1 when gateway
-// or address is missing. Writes g_szActiveAdapterGuid only on a gateway match.
+// or address is missing. Sets guid only on a gateway match (it keeps an
+// earlier match otherwise).
 int FindAdapterByGateway(const IP_ADAPTER_INFO* adapters, const char* gateway, char* address,
-                         char* first, char* second);
-// g_szActiveAdapterGuid after matching the current gateway, or nullptr when
-// the adapter list cannot be read.
-const char* GetActiveAdapterGuid(char* first, char* second);
-// The connection's user-visible name, or "" (also for a missing GUID).
-const char* GetConnectionName(const char* guid);
-// The adapter's static "NameServer" value, or "" (also for a missing GUID).
-const char* GetAdapterNameServer(const char* guid);
+                         std::string& guid, char* first, char* second);
+// The active adapter's GUID: the adapter matched through the current default
+// gateway, else the last one this process matched, "" when none was. False
+// (guid "") only when the adapter list cannot be read.
+bool ReadActiveAdapterGuid(std::string& guid, char* first, char* second);
+// ReadActiveAdapterGuid's GUID; "" also when the adapter list cannot be read.
+std::string GetActiveAdapterGuid(char* first, char* second);
+// The connection's user-visible name (at most 999 characters), or "" (also
+// for an empty GUID).
+std::string GetConnectionName(const std::string& guid);
+// The adapter's static "NameServer" value (at most 99 characters), or "" (also
+// for an empty GUID).
+std::string GetAdapterNameServer(const std::string& guid);
 bool IsActiveDnsAutomatic();
 // Another adapter (the first of the list) shares the subnet of the virtual
 // adapter with this description.

@@ -12,11 +12,10 @@ int RunDnsConfig(int argc, char**) {
     char second[kAddressTextSize] = {};
     char gateway[kAddressTextSize] = {};
     GetDefaultGateway(gateway);
-    const char* active = GetActiveAdapterGuid(first, second);
-    if (!active) return PrintError("the adapter list cannot be read");
-    std::string guid = active;
-    std::string connection = GetConnectionName(guid.c_str());
-    std::string nameServer = GetAdapterNameServer(guid.c_str());
+    std::string guid;
+    if (!ReadActiveAdapterGuid(guid, first, second)) return PrintError("the adapter list cannot be read");
+    const std::string connection = GetConnectionName(guid);
+    const std::string nameServer = GetAdapterNameServer(guid);
     PrintText("gateway: %s\n", gateway);
     PrintText("adapter: %s\n", guid.c_str());
     PrintText("first dns: %s\n", first);

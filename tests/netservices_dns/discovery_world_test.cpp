@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
 #include "dns_config.h"
 #include "world_support.h"
 
@@ -16,11 +19,12 @@ TEST_F(MainWorld, ActiveAdapterIsTheOneWhoseSubnetHoldsTheGateway) {
     EXPECT_EQ(GetDefaultGateway(nullptr), -1);
 
     char first[16] = {}, second[16] = {};
-    const char* guid = GetActiveAdapterGuid(first, second);
-    ASSERT_NE(guid, nullptr);
+    std::string guid = "junk";
+    ASSERT_TRUE(ReadActiveAdapterGuid(guid, first, second));
     const std::string expected = AdapterGuidWithAddress(World("ADAPTER"));
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(std::string(guid), expected);
+    EXPECT_EQ(guid, expected);
+    EXPECT_EQ(GetActiveAdapterGuid(nullptr, nullptr), expected);
     EXPECT_EQ(std::string(first), World("LOCAL1"));
     EXPECT_EQ(std::string(second), World("LOCAL2"));
 
@@ -37,6 +41,26 @@ TEST_F(MainWorld, StaticOrDhcpIsTheActiveAdaptersNameServerValue) {
     EXPECT_TRUE(IsActiveDnsAutomatic());
 }
 
+// Workers that read the configuration at once (a check, the layers, a
+// report) each see the active adapter whole, and a static one as static.
+TEST_F(MainWorld, ReadersOnSeveralThreadsAtOnceSeeTheActiveAdapterWhole) {
+    const std::string guid = AdapterGuidWithAddress(World("ADAPTER"));
+    SetAdapterRegistry(guid, "eth", "10.0.0.1,10.0.0.2");
+    std::atomic<int> wrongGuids{0}, readAsDhcp{0};
+    auto reader = [&] {
+        for (int i = 0; i < 50; ++i) {
+            char first[16] = {};
+            if (GetActiveAdapterGuid(first, nullptr) != guid || first != World("LOCAL1")) ++wrongGuids;
+            if (IsActiveDnsAutomatic()) ++readAsDhcp;
+        }
+    };
+    std::thread threads[] = {std::thread(reader), std::thread(reader), std::thread(reader)};
+    for (std::thread& thread : threads) thread.join();
+    SetAdapterRegistry(guid, "eth", "");
+    EXPECT_EQ(wrongGuids.load(), 0);
+    EXPECT_EQ(readAsDhcp.load(), 0);
+}
+
 TEST_F(MainWorld, VirtualAdapterAloneInItsSubnetHasNoConflict) {
     EXPECT_FALSE(HasVirtualAdapterSubnetConflict(World("TAP_DESC")));
     EXPECT_FALSE(HasVirtualAdapterSubnetConflict("no adapter has this description"));
@@ -49,9 +73,7 @@ TEST_F(CrowdedWorld, FirstAdapterOfTheListInTheGatewaysSubnetWins) {
             inSubnet.push_back(entry.first);
     ASSERT_EQ(inSubnet.size(), 2u) << "the world should hold two adapters in the gateway's subnet";
     ASSERT_NE(inSubnet[0], inSubnet[1]);
-    const char* guid = GetActiveAdapterGuid(nullptr, nullptr);
-    ASSERT_NE(guid, nullptr);
-    EXPECT_EQ(std::string(guid), inSubnet[0]);
+    EXPECT_EQ(GetActiveAdapterGuid(nullptr, nullptr), inSubnet[0]);
 }
 
 TEST_F(CrowdedWorld, AnotherAdaptersAddressInTheVirtualSubnetConflicts) {
@@ -63,9 +85,9 @@ TEST_F(NoRouteWorld, NoDefaultRouteGivesNoGatewayAndNoGuid) {
     EXPECT_EQ(GetDefaultGateway(gateway), 0);
     EXPECT_STREQ(gateway, "");
     char first[16] = {};
-    const char* guid = GetActiveAdapterGuid(first, nullptr);
-    ASSERT_NE(guid, nullptr);
-    EXPECT_STREQ(guid, "") << "a fresh process has matched nothing yet";
+    std::string guid = "junk";
+    ASSERT_TRUE(ReadActiveAdapterGuid(guid, first, nullptr));
+    EXPECT_EQ(guid, "") << "a fresh process has matched nothing yet";
     EXPECT_STREQ(first, "");
 }
 

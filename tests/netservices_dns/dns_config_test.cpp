@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "adapter_fixture.h"
 #include "ansi_text.h"
@@ -38,32 +40,33 @@ TEST(FindAdapterByGateway, MatchesTheFirstEntryInTheGatewaysSubnet) {
     };
     for (const GatewayCase& c : cases) {
         SCOPED_TRACE(c.label);
-        strcpy(g_szActiveAdapterGuid, "{EARLIER}");
+        std::string guid = "{EARLIER}";
         AdapterFixture adapters(c.adapters);
         char address[16] = "junk";
-        EXPECT_EQ(FindAdapterByGateway(adapters.First(), c.gateway, address, nullptr, nullptr), 0);
+        EXPECT_EQ(FindAdapterByGateway(adapters.First(), c.gateway, address, guid, nullptr, nullptr), 0);
         EXPECT_STREQ(address, c.address);
-        EXPECT_STREQ(g_szActiveAdapterGuid, c.guid);
+        EXPECT_EQ(guid, c.guid);
     }
-    g_szActiveAdapterGuid[0] = '\0';
 }
 
 TEST(FindAdapterByGateway, MissingArgumentsAndEmptyList) {
     char address[16] = "junk";
+    std::string guid;
     AdapterFixture none({});
-    EXPECT_EQ(FindAdapterByGateway(none.First(), nullptr, address, nullptr, nullptr), -1);
-    EXPECT_EQ(FindAdapterByGateway(none.First(), "10.0.0.1", nullptr, nullptr, nullptr), -1);
-    EXPECT_EQ(FindAdapterByGateway(none.First(), "10.0.0.1", address, nullptr, nullptr), 0);
+    EXPECT_EQ(FindAdapterByGateway(none.First(), nullptr, address, guid, nullptr, nullptr), -1);
+    EXPECT_EQ(FindAdapterByGateway(none.First(), "10.0.0.1", nullptr, guid, nullptr, nullptr), -1);
+    EXPECT_EQ(FindAdapterByGateway(none.First(), "10.0.0.1", address, guid, nullptr, nullptr), 0);
     EXPECT_STREQ(address, "");
+    EXPECT_EQ(guid, "");
 }
 
 TEST(FindAdapterByGateway, DnsBuffersStayAsTheyWereWhenTheAdapterHasNoServers) {
     AdapterFixture adapters({{"{A}", "a", {{"10.0.0.5", "255.0.0.0"}}}});
     char address[16] = {}, first[16] = "keep1", second[16] = "keep2";
-    EXPECT_EQ(FindAdapterByGateway(adapters.First(), "10.0.0.1", address, first, second), 0);
+    std::string guid;
+    EXPECT_EQ(FindAdapterByGateway(adapters.First(), "10.0.0.1", address, guid, first, second), 0);
     EXPECT_STREQ(first, "keep1");
     EXPECT_STREQ(second, "keep2");
-    g_szActiveAdapterGuid[0] = '\0';
 }
 
 struct ConflictCase {
@@ -132,7 +135,7 @@ protected:
 };
 
 TEST_F(AdapterRegistryTest, NameServerValueIsReadAsItStandsWithinItsBuffer) {
-    EXPECT_STREQ(GetAdapterNameServer(kGuid), "") << "no key";
+    EXPECT_EQ(GetAdapterNameServer(kGuid), "") << "no key";
     struct Case { std::string stored; std::string read; };
     const Case cases[] = {
         {"", ""},
@@ -142,19 +145,39 @@ TEST_F(AdapterRegistryTest, NameServerValueIsReadAsItStandsWithinItsBuffer) {
     };
     for (const Case& c : cases) {
         SetNameServer(c.stored);
-        EXPECT_EQ(std::string(GetAdapterNameServer(kGuid)), c.read);
+        EXPECT_EQ(GetAdapterNameServer(kGuid), c.read);
     }
-    EXPECT_STREQ(GetAdapterNameServer(nullptr), "");
-    EXPECT_STREQ(GetAdapterNameServer(""), "");
+    EXPECT_EQ(GetAdapterNameServer(""), "");
 }
 
 TEST_F(AdapterRegistryTest, ConnectionNameComesFromTheNetworkClassKey) {
-    EXPECT_STREQ(GetConnectionName(kGuid), "");
+    EXPECT_EQ(GetConnectionName(kGuid), "");
     const std::string name = UiText("本地连接 2");
     ASSERT_TRUE(WriteRegistryString(
         (std::string(kConnectionKeyPrefix) + kGuid + "\\Connection").c_str(), "Name", name));
-    EXPECT_EQ(std::string(GetConnectionName(kGuid)), name);
-    EXPECT_STREQ(GetConnectionName(nullptr), "");
+    EXPECT_EQ(GetConnectionName(kGuid), name);
+    EXPECT_EQ(GetConnectionName(""), "");
+}
+
+// Readers on several threads at once each get the whole value: a static
+// connection never reads as DHCP (""), a name never empty or cut.
+TEST_F(AdapterRegistryTest, ReadersOnSeveralThreadsAtOnceEachGetTheWholeValue) {
+    const std::string servers = "10.0.0.1,10.0.0.2";
+    const std::string name = UiText("本地连接 2");
+    SetNameServer(servers);
+    ASSERT_TRUE(WriteRegistryString(
+        (std::string(kConnectionKeyPrefix) + kGuid + "\\Connection").c_str(), "Name", name));
+    std::atomic<int> wrongServers{0}, wrongNames{0};
+    auto reader = [&] {
+        for (int i = 0; i < 300; ++i) {
+            if (GetAdapterNameServer(kGuid) != servers) ++wrongServers;
+            if (GetConnectionName(kGuid) != name) ++wrongNames;
+        }
+    };
+    std::thread threads[] = {std::thread(reader), std::thread(reader), std::thread(reader)};
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrongServers.load(), 0);
+    EXPECT_EQ(wrongNames.load(), 0);
 }
 
 }  // namespace
