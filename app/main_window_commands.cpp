@@ -392,14 +392,21 @@ void CKRMainDlg::OnLayersFixClick() {
 
 void CKRMainDlg::OnAskHostsFix(WPARAM, LPARAM, bool& bHandled) {
     bHandled = true;
-    const LayersVerdict verdict = DecideVerdict(m_vecLayers);
-    if (!LayerFixMayStart(m_state) || verdict.layer != StaleLayer::HostsFile || verdict.row < 0 ||
-        verdict.row >= (int)m_vecLayers.size())
+    // Names every line the fix will change, as the table shows them.
+    const std::vector<HostsLine> lines = StaleHostsLines(m_vecLayers);
+    if (!LayerFixMayStart(m_state) || DecideVerdict(m_vecLayers).layer != StaleLayer::HostsFile || lines.empty())
         return;
-    const LayerRow& row = m_vecLayers[verdict.row];
-    const std::string question = UiText(("将注释掉hosts文件第" + std::to_string(row.line) + "行：").c_str()) +
-                                 "\r\n" + row.note + "\r\n" + UiText("修改前会在原文件旁边备份hosts文件。是否继续？");
+    std::string numbers, texts;
+    for (const HostsLine& line : lines) {
+        numbers += (numbers.empty() ? "" : ",") + std::to_string(line.number);
+        texts += "\r\n" + line.text;
+    }
+    const std::string question = UiText(("将注释掉hosts文件第" + numbers + "行：").c_str()) + texts + "\r\n" +
+                                 UiText("修改前会在原文件旁边备份hosts文件。是否继续？");
     if (!ShowMessageBox(question.c_str(), false, m_hWnd, false, "", "")) return;
+    // A reading that ended while the box was open shows other lines: those
+    // were not asked about.
+    if (StaleHostsLines(m_vecLayers) != lines) return;
     StartLayerFix();   // refuses when something started while the box was open
 }
 

@@ -33,6 +33,20 @@ std::vector<std::string> LineFields(const std::string& line) {
     return fields;
 }
 
+// Where the line that begins at start ends, and where the next one begins:
+// past CR LF, LF or a CR on its own.
+struct LineSpan {
+    size_t textEnd, next;
+};
+
+LineSpan LineAt(const std::string& content, size_t start) {
+    const size_t end = content.find_first_of("\r\n", start);
+    if (end == std::string::npos) return {content.size(), content.size()};
+    size_t next = end + 1;
+    if (content[end] == '\r' && next < content.size() && content[next] == '\n') ++next;
+    return {end, next};
+}
+
 // The line cut for showing, control bytes (a NUL included) as blanks.
 std::string ShownText(const std::string& line) {
     std::string text = line.substr(0, kHostsLineShown);
@@ -43,17 +57,19 @@ std::string ShownText(const std::string& line) {
 
 }  // namespace
 
+bool operator==(const HostsLine& a, const HostsLine& b) {
+    return a.number == b.number && a.address == b.address && a.text == b.text;
+}
+
 std::vector<HostsLine> FindHostsLines(const std::string& content, const std::string& domain) {
     std::vector<HostsLine> found;
     if (domain.empty()) return found;
     int number = 0;
     for (size_t start = 0; start < content.size();) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const LineSpan span = LineAt(content, start);
+        const std::string line = content.substr(start, span.textEnd - start);
         ++number;
-        start = end + 1;
+        start = span.next;
         const std::vector<std::string> fields = LineFields(line);
         if (fields.size() < 2 || !IsDottedIpv4(fields[0])) continue;
         for (size_t i = 1; i < fields.size(); ++i) {
@@ -65,19 +81,23 @@ std::vector<HostsLine> FindHostsLines(const std::string& content, const std::str
     return found;
 }
 
+bool HostsLinesStillThere(const std::string& content, const std::string& domain,
+                          const std::vector<HostsLine>& lines) {
+    const std::vector<HostsLine> now = FindHostsLines(content, domain);
+    for (const HostsLine& line : lines)
+        if (std::find(now.begin(), now.end(), line) == now.end()) return false;
+    return true;
+}
+
 std::string CommentOutHostsLines(const std::string& content, const std::vector<int>& numbers) {
     std::string result;
     result.reserve(content.size() + numbers.size());
     int number = 1;
-    bool lineStart = true;
-    for (char c : content) {
-        if (lineStart && std::find(numbers.begin(), numbers.end(), number) != numbers.end()) result += '#';
-        lineStart = false;
-        result += c;
-        if (c == '\n') {
-            ++number;
-            lineStart = true;
-        }
+    for (size_t start = 0; start < content.size(); ++number) {
+        const LineSpan span = LineAt(content, start);
+        if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) result += '#';
+        result.append(content, start, span.next - start);
+        start = span.next;
     }
     return result;
 }

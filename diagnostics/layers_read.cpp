@@ -253,31 +253,61 @@ std::string LayerFixButtonText(StaleLayer layer) {
     }
 }
 
+std::vector<HostsLine> StaleHostsLines(const std::vector<LayerRow>& rows) {
+    const std::vector<std::string> reference = ReferenceAddresses(rows);
+    std::vector<HostsLine> lines;
+    for (const LayerRow& row : rows)
+        if (row.kind == LayerKind::HostsFile && row.line > 0 && row.addresses.size() == 1 &&
+            RowAgreement(row, reference) == Agreement::Differs)
+            lines.push_back({row.line, row.addresses.front(), row.note});
+    return lines;
+}
+
+LayerFixReport HostsFixReport(HostsFixResult result, const std::vector<HostsLine>& lines,
+                              const std::string& backupPath) {
+    std::string numbers, texts;
+    for (const HostsLine& line : lines) {
+        numbers += (numbers.empty() ? "" : ",") + std::to_string(line.number);
+        texts += (texts.empty() ? "" : UiText("；")) + line.text;
+    }
+    switch (result) {
+    case HostsFixResult::Fixed:
+        return {LayerFixOutcome::Fixed,
+                UiText(("已注释掉hosts文件第" + numbers + "行，原文件备份为 ").c_str()) + backupPath};
+    case HostsFixResult::NothingToFix:
+        return {LayerFixOutcome::NothingToDo, UiText("hosts文件中已没有需要注释的行")};
+    case HostsFixResult::Changed:
+        return {LayerFixOutcome::Failed,
+                UiText("hosts文件在读取之后已被改动，未作修改。已重新读取，请查看新的结果后再试")};
+    case HostsFixResult::ReadOnly:
+        return {LayerFixOutcome::NoRights,
+                UiText(("没有修改hosts文件的权限，请以管理员身份运行，或手动注释掉第" + numbers + "行：").c_str()) +
+                    texts};
+    case HostsFixResult::InUse:
+        return {LayerFixOutcome::Failed, UiText("hosts文件正被其他程序占用，未作修改，请关闭该程序后再试")};
+    case HostsFixResult::Unreadable:
+        return {LayerFixOutcome::Failed, UiText("hosts文件无法读取，未作修改")};
+    case HostsFixResult::NoBackup:
+        return {LayerFixOutcome::Failed, UiText("无法在hosts文件旁边创建备份，hosts文件未作修改")};
+    case HostsFixResult::WriteFailed:
+        return {LayerFixOutcome::Failed,
+                UiText(("无法写入hosts文件（可能被其他程序锁定），未能注释掉第" + numbers +
+                        "行；修改前的文件已备份为 ").c_str()) +
+                    backupPath};
+    }
+    return {LayerFixOutcome::Failed, UiText("修改hosts文件失败")};
+}
+
 LayerFixReport FixStaleLayer(const std::string& domain, const std::vector<LayerRow>& rows,
                              const LayersVerdict& verdict, const std::string& programKey) {
     LayerFixReport report;
     switch (verdict.layer) {
     case StaleLayer::HostsFile: {
-        const std::string path = SystemHostsPath();
-        std::vector<int> numbers;
+        const std::vector<HostsLine> lines = StaleHostsLines(rows);
         std::string backup;
-        HostsFixResult result = CommentOutStaleHostsLines(path, domain, ReferenceAddresses(rows), numbers, backup);
-        std::string lines;
-        for (int number : numbers) lines += (lines.empty() ? "" : ",") + std::to_string(number);
-        if (result == HostsFixResult::Fixed) {
-            FlushDnsCache();
-            report = {LayerFixOutcome::Fixed,
-                      UiText(("已注释掉hosts文件第" + lines + "行，原文件备份为 ").c_str()) + backup};
-        } else if (result == HostsFixResult::ReadOnly) {
-            const LayerRow* row = verdict.row >= 0 && verdict.row < (int)rows.size() ? &rows[verdict.row] : nullptr;
-            report = {LayerFixOutcome::NoRights,
-                      UiText(("没有修改hosts文件的权限，请以管理员身份运行，或手动注释掉第" + lines + "行：").c_str()) +
-                          (row ? row->note : std::string())};
-        } else if (result == HostsFixResult::NothingToFix) {
-            report = {LayerFixOutcome::NothingToDo, UiText("hosts文件中已没有需要注释的行")};
-        } else {
-            report = {LayerFixOutcome::Failed, UiText("修改hosts文件失败，文件未改动或已备份为 ") + backup};
-        }
+        const HostsFixResult result = CommentOutHostsLinesRead(SystemHostsPath(), domain, lines, backup);
+        if (result == HostsFixResult::Fixed) FlushDnsCache();
+        report = HostsFixReport(result, lines, backup);
         break;
     }
     case StaleLayer::ConnectionServer:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts_file.h"
 #include "layers_model.h"
 
 // The public resolver of the DNS page, asked directly as one more layer.
@@ -28,11 +29,22 @@ struct LayerFixReport {
     std::string text;  // what happened, for the user (ANSI)
 };
 
-// The fix the verdict offers: a hosts line commented out (with a backup
-// beside the file, then the cache flushed), the provider DNS switch, or the
-// cache flush. Nothing for the other verdicts. Read the layers again after it.
+// The fix the verdict offers: the hosts lines of StaleHostsLines commented
+// out (with a backup beside the file, then the cache flushed), the provider
+// DNS switch, or the cache flush. Nothing for the other verdicts. Read the
+// layers again after it.
 // programKey is the program's key (the provider switch's saved server).
 LayerFixReport FixStaleLayer(const std::string& domain, const std::vector<LayerRow>& rows,
                              const LayersVerdict& verdict, const std::string& programKey);
 // The fix's button text for a verdict (ANSI); "" when there is nothing to fix.
 std::string LayerFixButtonText(StaleLayer layer);
+
+// The lines the hosts fix comments out, as the rows show them: each hosts
+// line that gives the domain another address than the provider's. The fix
+// changes exactly these, and only while the file still holds them where they
+// were read; otherwise it changes nothing and says the file changed.
+std::vector<HostsLine> StaleHostsLines(const std::vector<LayerRow>& rows);
+// What a hosts fix of lines did, in the user's words: each result has its
+// own text, and every text after a copy was made names it.
+LayerFixReport HostsFixReport(HostsFixResult result, const std::vector<HostsLine>& lines,
+                              const std::string& backupPath);

@@ -2,6 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <iterator>
+#include <set>
+
 #include "ansi_text.h"
 #include "hosts_file.h"
 #include "hosts_lines.h"
@@ -79,6 +83,58 @@ TEST(HostsLines, CommentingOutKeepsEveryOtherByte) {
         {std::string("x\0y\n\xff", 5), {2}, std::string("x\0y\n#\xff", 6)},
     };
     for (const Case& c : cases) EXPECT_EQ(CommentOutHostsLines(c.content, c.numbers), c.result);
+}
+
+// A line ends at CR LF, LF or a CR on its own: an entry behind a lone CR is a
+// line of its own, and only the pinning entry is commented out, every line
+// end kept.
+TEST(HostsLines, LineEndsAsTheResolverReadsThem) {
+    struct Case {
+        const char* label;
+        std::string content;
+        int line;
+        std::string fixed;
+    };
+    const Case cases[] = {
+        {"lone CR before the pin", "127.0.0.1 c\r10.9.9.9 pin.kvdns.net", 2, "127.0.0.1 c\r#10.9.9.9 pin.kvdns.net"},
+        {"lone CR after the pin", "10.9.9.9 pin.kvdns.net\r127.0.0.1 c\r", 1, "#10.9.9.9 pin.kvdns.net\r127.0.0.1 c\r"},
+        {"CR LF", "127.0.0.1 c\r\n10.9.9.9 pin.kvdns.net\r\n", 2, "127.0.0.1 c\r\n#10.9.9.9 pin.kvdns.net\r\n"},
+        {"LF", "127.0.0.1 c\n10.9.9.9 pin.kvdns.net\n", 2, "127.0.0.1 c\n#10.9.9.9 pin.kvdns.net\n"},
+        {"CR CR LF is a lone CR, then CR LF", "a\r\r\n10.9.9.9 pin.kvdns.net", 3, "a\r\r\n#10.9.9.9 pin.kvdns.net"},
+        {"LF CR is two line ends", "a\n\r10.9.9.9 pin.kvdns.net\n", 3, "a\n\r#10.9.9.9 pin.kvdns.net\n"},
+        {"every kind mixed", "a\rb\nc\r\n10.9.9.9 pin.kvdns.net\rd", 4, "a\rb\nc\r\n#10.9.9.9 pin.kvdns.net\rd"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<HostsLine> lines = FindHostsLines(c.content, "pin.kvdns.net");
+        ASSERT_THAT(Numbers(lines), ElementsAre(c.line)) << c.label;
+        EXPECT_EQ(lines[0].address, "10.9.9.9") << c.label;
+        EXPECT_EQ(lines[0].text, "10.9.9.9 pin.kvdns.net") << c.label;
+        EXPECT_EQ(CommentOutHostsLines(c.content, {c.line}), c.fixed) << c.label;
+    }
+}
+
+// The fix changes only lines still where they were shown, with the text shown.
+TEST(HostsLines, LinesAreStillThereOnlyAtTheirNumberWithTheirText) {
+    const std::string read = "127.0.0.1 localhost\n10.1.1.1 pin.kvdns.net\n10.1.1.2 pin.kvdns.net\n";
+    const std::vector<HostsLine> shown = FindHostsLines(read, "pin.kvdns.net");
+    struct Case {
+        const char* label;
+        std::string now;
+        bool there;
+    };
+    const Case cases[] = {
+        {"unchanged", read, true},
+        {"a pin added below", read + "10.1.1.3 pin.kvdns.net\n", true},
+        {"a line end changed", "127.0.0.1 localhost\r\n10.1.1.1 pin.kvdns.net\r\n10.1.1.2 pin.kvdns.net", true},
+        {"lines inserted above", "# new\n10.1.1.3 pin.kvdns.net\n" + read, false},
+        {"a shown line edited", "127.0.0.1 localhost\n10.1.1.1 pin.kvdns.net other\n10.1.1.2 pin.kvdns.net\n", false},
+        {"a shown line commented out", "127.0.0.1 localhost\n#10.1.1.1 pin.kvdns.net\n10.1.1.2 pin.kvdns.net\n",
+         false},
+        {"a line above split by a lone CR", "127.0.0.1\rlocalhost\n10.1.1.1 pin.kvdns.net\n10.1.1.2 pin.kvdns.net\n",
+         false},
+        {"emptied", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HostsLinesStillThere(c.now, "pin.kvdns.net", shown), c.there) << c.label;
 }
 
 LayerRow Row(LayerKind kind, LayerState state, std::vector<std::string> addresses = {}, std::string server = "",
@@ -233,6 +289,36 @@ protected:
         FindClose(search);
         return found;
     }
+    // The lines of the file as the layers read them; with address, only those
+    // giving that address.
+    std::vector<HostsLine> Shown(const std::string& address) {
+        std::vector<HostsLine> lines;
+        for (const HostsLine& line : FindHostsLines(ReadFileBytes(m_path), "pin.kvdns.net"))
+            if (address.empty() || line.address == address) lines.push_back(line);
+        return lines;
+    }
+    // Every backup name the fix may choose from now on for the next seconds.
+    std::vector<std::string> TakeBackupNames(int seconds) {
+        std::vector<std::string> names;
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        for (int second = 0; second < seconds; ++second) {
+            ULARGE_INTEGER at;
+            at.LowPart = now.dwLowDateTime;
+            at.HighPart = now.dwHighDateTime;
+            at.QuadPart += 10000000ull * second;
+            FILETIME utc = {at.LowPart, at.HighPart}, local;
+            SYSTEMTIME t;
+            FileTimeToLocalFileTime(&utc, &local);
+            FileTimeToSystemTime(&local, &t);
+            char stamp[32];
+            snprintf(stamp, sizeof(stamp), ".%04u%02u%02u-%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
+                     t.wMinute, t.wSecond);
+            for (int n = 1; n <= 99; ++n)
+                names.push_back(m_path + stamp + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".bak");
+        }
+        return names;
+    }
     std::string m_path;
 };
 
@@ -264,41 +350,153 @@ TEST_F(HostsFileOnDisk, ReadsLargeBinaryAndMissingFilesWithinItsBound) {
     EXPECT_THAT(content, IsEmpty());
 }
 
-TEST_F(HostsFileOnDisk, TheFixCommentsOutOnlyTheStalePinAfterABackup) {
-    const std::string original =
-        "127.0.0.1 localhost\r\n10.1.1.1 pin.kvdns.net\r\n10.1.1.2 pin.kvdns.net\r\n\xff",
-        withTail = original + std::string("\0 tail\0x", 8);
-    WriteFileBytes(m_path, withTail);
-    std::vector<int> numbers;
+TEST_F(HostsFileOnDisk, TheFixCommentsOutOnlyTheShownPinAfterABackup) {
+    const std::string tail("\0 tail\0x", 8),
+        original = "127.0.0.1 localhost\r10.1.1.1 pin.kvdns.net\r\n10.1.1.2 pin.kvdns.net\n\xff" + tail;
+    WriteFileBytes(m_path, original);
+    const std::vector<HostsLine> stale = Shown("10.1.1.1");
     std::string backup;
-    EXPECT_EQ(CommentOutStaleHostsLines(m_path, "pin.kvdns.net", {"10.1.1.2"}, numbers, backup),
-              HostsFixResult::Fixed);
-    EXPECT_THAT(numbers, ElementsAre(2));
-    EXPECT_EQ(ReadFileBytes(m_path),
-              "127.0.0.1 localhost\r\n#10.1.1.1 pin.kvdns.net\r\n10.1.1.2 pin.kvdns.net\r\n\xff" +
-                  std::string("\0 tail\0x", 8));
+    EXPECT_EQ(CommentOutHostsLinesRead(m_path, "pin.kvdns.net", stale, backup), HostsFixResult::Fixed);
+    EXPECT_EQ(ReadFileBytes(m_path), "127.0.0.1 localhost\r#10.1.1.1 pin.kvdns.net\r\n10.1.1.2 pin.kvdns.net\n\xff" + tail);
     EXPECT_THAT(Backups(), ElementsAre(backup));
-    EXPECT_EQ(ReadFileBytes(backup), withTail);
+    EXPECT_EQ(ReadFileBytes(backup), original);
 
-    // Done once: a second run finds nothing and makes no second copy.
-    EXPECT_EQ(CommentOutStaleHostsLines(m_path, "pin.kvdns.net", {"10.1.1.2"}, numbers, backup),
-              HostsFixResult::NothingToFix);
+    // Done once: the line is no longer as it was read, and no second copy is made.
+    EXPECT_EQ(CommentOutHostsLinesRead(m_path, "pin.kvdns.net", stale, backup), HostsFixResult::Changed);
+    EXPECT_EQ(CommentOutHostsLinesRead(m_path, "pin.kvdns.net", {}, backup), HostsFixResult::NothingToFix);
     EXPECT_EQ(Backups().size(), 1u);
 }
 
-TEST_F(HostsFileOnDisk, AReadOnlyOrMissingFileIsLeftAsItWas) {
-    std::vector<int> numbers;
+// The fix changes what was read and shown, nothing else: a file edited between
+// the reading and the fix is left as it is, and a new reading is fixed anew.
+TEST_F(HostsFileOnDisk, AFileChangedSinceItWasReadIsLeftAlone) {
+    const std::string read = "127.0.0.1 localhost\n\n10.1.1.1 pin.kvdns.net\n";
+    WriteFileBytes(m_path, read);
+    const std::vector<HostsLine> shown = Shown("10.1.1.1");
+    ASSERT_THAT(Numbers(shown), ElementsAre(3));
+
+    // Lines inserted above and another pin added: the shown pin is now line 6
+    // and line 7 pins the domain as well.
+    const std::string edited = "# a\n# b\n# c\n" + read + "10.1.1.3 pin.kvdns.net\n";
+    WriteFileBytes(m_path, edited);
     std::string backup;
-    EXPECT_EQ(CommentOutStaleHostsLines(m_path, "pin.kvdns.net", {"10.1.1.2"}, numbers, backup),
-              HostsFixResult::Failed);
+    EXPECT_EQ(CommentOutHostsLinesRead(m_path, "pin.kvdns.net", shown, backup), HostsFixResult::Changed);
+    EXPECT_EQ(ReadFileBytes(m_path), edited);
+    EXPECT_THAT(Backups(), IsEmpty());
+    EXPECT_THAT(backup, IsEmpty());
+
+    const std::vector<HostsLine> again = Shown("");
+    ASSERT_THAT(Numbers(again), ElementsAre(6, 7));
+    EXPECT_EQ(CommentOutHostsLinesRead(m_path, "pin.kvdns.net", again, backup), HostsFixResult::Fixed);
+    EXPECT_EQ(ReadFileBytes(m_path),
+              "# a\n# b\n# c\n127.0.0.1 localhost\n\n#10.1.1.1 pin.kvdns.net\n#10.1.1.3 pin.kvdns.net\n");
+
+    // A pin added below the shown one leaves it where it was: only the shown line changes.
+    WriteFileBytes(m_path, read + "10.1.1.4 pin.kvdns.net\n");
+    EXPECT_EQ(CommentOutHostsLinesRead(m_path, "pin.kvdns.net", shown, backup), HostsFixResult::Fixed);
+    EXPECT_EQ(ReadFileBytes(m_path), "127.0.0.1 localhost\n\n#10.1.1.1 pin.kvdns.net\n10.1.1.4 pin.kvdns.net\n");
+}
+
+TEST_F(HostsFileOnDisk, AReadOnlyOrVanishedFileIsLeftAsItWas) {
     const std::string content = "10.1.1.1 pin.kvdns.net\n";
     WriteFileBytes(m_path, content);
+    const std::vector<HostsLine> shown = Shown("10.1.1.1");
+    std::string backup;
     SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(CommentOutStaleHostsLines(m_path, "pin.kvdns.net", {"10.1.1.2"}, numbers, backup),
-              HostsFixResult::ReadOnly);
-    EXPECT_THAT(numbers, ElementsAre(1));  // shown to the user
+    EXPECT_EQ(CommentOutHostsLinesRead(m_path, "pin.kvdns.net", shown, backup), HostsFixResult::ReadOnly);
     EXPECT_EQ(ReadFileBytes(m_path), content);
     EXPECT_THAT(Backups(), IsEmpty());
+
+    SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(m_path.c_str());
+    EXPECT_EQ(CommentOutHostsLinesRead(m_path, "pin.kvdns.net", shown, backup), HostsFixResult::Changed);
+    EXPECT_THAT(Backups(), IsEmpty());
+}
+
+// A fix that cannot be done leaves the file as it was and says why; once the
+// copy is made, it is named.
+TEST_F(HostsFileOnDisk, AFixThatCannotBeDoneSaysWhyAndWhereTheCopyIs) {
+    const std::string content = "10.1.1.1 pin.kvdns.net\n";
+    WriteFileBytes(m_path, content);
+    const std::vector<HostsLine> shown = Shown("10.1.1.1");
+    std::string backup;
+
+    // Another program holds the file open for writing.
+    HANDLE other = CreateFileA(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CommentOutHostsLinesRead(m_path, "pin.kvdns.net", shown, backup), HostsFixResult::InUse);
+    CloseHandle(other);
+    EXPECT_THAT(Backups(), IsEmpty());
+
+    // (A range locked by another program makes the write itself fail on
+    // Windows, after the copy; Wine does not hold writes to such locks, so that
+    // case is shown by its text below.)
+
+    // Every backup name of this second (and the next two) taken: no copy,
+    // nothing changed. Tried again should the clock pass the names taken.
+    HostsFixResult result = HostsFixResult::Fixed;
+    for (int attempt = 0; attempt < 3 && result != HostsFixResult::NoBackup; ++attempt) {
+        for (const std::string& name : TakeBackupNames(3)) WriteFileBytes(name, "");
+        result = CommentOutHostsLinesRead(m_path, "pin.kvdns.net", shown, backup);
+        for (const std::string& name : Backups()) DeleteFileA(name.c_str());
+        if (result == HostsFixResult::Fixed) WriteFileBytes(m_path, content);
+    }
+    EXPECT_EQ(result, HostsFixResult::NoBackup);
+    EXPECT_THAT(backup, IsEmpty());
+    EXPECT_EQ(ReadFileBytes(m_path), content);
+}
+
+TEST(LayersFix, TheHostsFixTakesEveryStaleLineAsShown) {
+    LayerRow pin = Row(LayerKind::HostsFile, LayerState::Answer, {kOld});
+    pin.line = 3;
+    pin.note = "10.0.0.1 pin.kvdns.net";
+    LayerRow kept = Row(LayerKind::HostsFile, LayerState::Answer, {kNew});
+    kept.line = 5;
+    LayerRow second = pin;
+    second.line = 9;
+    second.note = "10.0.0.1   PIN.kvdns.net";
+    const LayerRow fresh = Row(LayerKind::Resolver, LayerState::Answer, {kNew}, "10.9.9.9");
+    std::vector<LayerRow> rows = Layers(pin, fresh, fresh, fresh, fresh);
+    rows.insert(rows.begin() + 1, {kept, second});
+    EXPECT_THAT(StaleHostsLines(rows), ElementsAre(HostsLine{3, kOld, pin.note}, HostsLine{9, kOld, second.note}));
+    // Without a provider answer nothing is stale.
+    rows[5] = Row(LayerKind::ProviderServer, LayerState::Silent);
+    EXPECT_THAT(StaleHostsLines(rows), IsEmpty());
+}
+
+TEST(LayersFix, EachHostsFixResultSaysWhatHappenedAndWhereTheCopyIs) {
+    const std::vector<HostsLine> lines = {{3, kOld, "10.0.0.1 pin.kvdns.net"}, {6, kOld, "10.0.0.1 x pin.kvdns.net"}};
+    const std::string copy = "C:\\etc\\hosts.20261214-203000.bak";
+    struct Case {
+        HostsFixResult result;
+        LayerFixOutcome outcome;
+        bool copied;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {HostsFixResult::Fixed, LayerFixOutcome::Fixed, true, {"已注释掉hosts文件第3,6行", "备份为 " + copy}},
+        {HostsFixResult::NothingToFix, LayerFixOutcome::NothingToDo, false, {"已没有需要注释的行"}},
+        {HostsFixResult::Changed, LayerFixOutcome::Failed, false, {"读取之后已被改动", "未作修改", "重新读取"}},
+        {HostsFixResult::ReadOnly, LayerFixOutcome::NoRights, false,
+         {"没有修改hosts文件的权限", "第3,6行", "10.0.0.1 pin.kvdns.net；10.0.0.1 x pin.kvdns.net"}},
+        {HostsFixResult::InUse, LayerFixOutcome::Failed, false, {"正被其他程序占用", "未作修改"}},
+        {HostsFixResult::Unreadable, LayerFixOutcome::Failed, false, {"无法读取", "未作修改"}},
+        {HostsFixResult::NoBackup, LayerFixOutcome::Failed, false, {"无法在hosts文件旁边创建备份", "未作修改"}},
+        {HostsFixResult::WriteFailed, LayerFixOutcome::Failed, true,
+         {"无法写入hosts文件", "未能注释掉第3,6行", "已备份为 " + copy}},
+    };
+    std::set<std::string> texts;
+    for (const Case& c : cases) {
+        const LayerFixReport report = HostsFixReport(c.result, lines, c.copied ? copy : std::string());
+        const std::string text = AnsiToUtf8(report.text);
+        EXPECT_EQ(report.outcome, c.outcome) << text;
+        for (const std::string& part : c.parts) EXPECT_THAT(text, HasSubstr(part));
+        EXPECT_EQ(c.copied, text.size() > copy.size() && text.substr(text.size() - copy.size()) == copy) << text;
+        EXPECT_NE(text.back(), ' ') << "nothing missing at its end: " << text;
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), std::size(cases)) << "each result its own text";
 }
 
 TEST(LayersRead, ADomainThatIsNotLoggedInHasNoLayers) { EXPECT_THAT(ReadLayers(""), IsEmpty()); }
