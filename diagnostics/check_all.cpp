@@ -164,33 +164,45 @@ private:
             return false;
         }
         if (!Pause(100)) return false;
-        if (m_providerAddress != m_localAddress && !SameAnswers()) {
+        if (!SameAnswers()) {
             Fail(kDnsFailed);
             return false;
         }
         return true;
     }
 
-    // A domain behind several lines answers its addresses in a new order each
-    // time: two first addresses that differ may still be the same answer.
+    // The connection's whole answer against the provider's (the layers'
+    // rule): a domain behind several lines answers its addresses in a new
+    // order each time, so two first addresses that differ may still be the
+    // same answer. "" asks the system's servers, as the first query did.
     bool SameAnswers() {
         AddressList local;
-        NsLookup(local, m_localServer.c_str(), m_domain.c_str(), true);
-        return SameAddressSet(local, ProviderAddresses());
+        if (LookupAddresses(m_localServer, m_domain, local) == 0) local.push_back(m_localAddress);
+        return WithinProviderAnswers(local);
     }
 
-    // Every address the provider's server gives for the domain, asked once.
-    const AddressList& ProviderAddresses() {
-        if (m_providerAddresses.empty())
+    // The provider's own servers may each give one address of a set: what the
+    // chosen server gives comes first, and only an answer outside it asks the
+    // provider's other DNS servers too, once; together they are the reference.
+    bool WithinProviderAnswers(const AddressList& answer) {
+        if (!m_bProviderAsked) {
+            m_bProviderAsked = true;
             NsLookup(m_providerAddresses, m_server.c_str(), m_domain.c_str(), true);
-        return m_providerAddresses;
+            if (std::find(m_providerAddresses.begin(), m_providerAddresses.end(), m_providerAddress) ==
+                m_providerAddresses.end())
+                m_providerAddresses.push_back(m_providerAddress);
+        }
+        if (AddressesWithin(answer, m_providerAddresses)) return true;
+        if (!m_bAllProvidersAsked) {
+            m_bAllProvidersAsked = true;
+            for (const std::string& server : ProviderServerCandidates())
+                if (server != m_server) NsLookup(m_providerAddresses, server.c_str(), m_domain.c_str(), false);
+        }
+        return AddressesWithin(answer, m_providerAddresses);
     }
 
     bool IsProviderAddress(const std::string& address) {
-        if (address.empty()) return false;
-        if (address == m_providerAddress) return true;
-        const AddressList& all = ProviderAddresses();
-        return std::find(all.begin(), all.end(), address) != all.end();
+        return !address.empty() && WithinProviderAnswers({address});
     }
 
     // The address the system resolver (cache, hosts file) gives, against the
@@ -210,7 +222,8 @@ private:
     const std::string m_domain;
     const std::string m_programKey;
     std::string m_localAddress, m_providerAddress, m_server, m_localServer;
-    AddressList m_providerAddresses;
+    AddressList m_providerAddresses;  // every address the provider's servers gave, once each
+    bool m_bProviderAsked = false, m_bAllProvidersAsked = false;
 };
 
 }  // namespace

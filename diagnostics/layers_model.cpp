@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ansi_text.h"
+#include "dns_answer.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ std::string AnswerUtf8(const LayerRow& row) {
     case LayerState::NoRecord: return row.kind == LayerKind::HostsFile ? "无此域名的行" : "无记录";
     case LayerState::Silent: return "无应答";
     case LayerState::Unreadable: return "无法读取";
+    case LayerState::Failed: return "解析失败";
     }
     return std::string();
 }
@@ -79,51 +81,91 @@ const char* AgreementUtf8(Agreement agreement) {
     }
 }
 
+bool GivesNoAnswer(const LayerRow& row) {
+    return row.state == LayerState::Silent || row.state == LayerState::Failed;
+}
+
+bool IsMachineResolution(LayerKind kind) {
+    return kind == LayerKind::Resolver || kind == LayerKind::ConnectionServer;
+}
+
+int FirstRow(const std::vector<LayerRow>& rows, LayerKind kind) {
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind == kind) return (int)i;
+    return -1;
+}
+
 // The resolver asks the connection's first server that answers; the others
 // only when it does not, so a stale later server is shown but not named.
-int FirstDiffering(const std::vector<LayerRow>& rows, LayerKind kind, const std::vector<std::string>& reference) {
+// When none answers, the first is named: the machine gets nothing from them.
+int ConnectionRowNamed(const std::vector<LayerRow>& rows, const std::vector<std::string>& reference) {
+    int firstWithoutAnswer = -1;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].kind != kind) continue;
+        if (rows[i].kind != LayerKind::ConnectionServer) continue;
+        if (GivesNoAnswer(rows[i])) {
+            if (firstWithoutAnswer < 0) firstWithoutAnswer = (int)i;
+            continue;
+        }
         const Agreement agreement = RowAgreement(rows[i], reference);
         if (agreement == Agreement::Differs) return (int)i;
-        if (kind == LayerKind::ConnectionServer && agreement == Agreement::Agrees) return -1;
+        if (agreement == Agreement::Agrees) return -1;
     }
+    return firstWithoutAnswer;
+}
+
+// A hosts file or connection list that could not be read: the resolver reads
+// through both, so either may hold what it answered.
+int FirstUnreadable(const std::vector<LayerRow>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].state == LayerState::Unreadable &&
+            (rows[i].kind == LayerKind::HostsFile || rows[i].kind == LayerKind::ConnectionServer))
+            return (int)i;
     return -1;
 }
 
 }  // namespace
 
 std::vector<std::string> ReferenceAddresses(const std::vector<LayerRow>& rows) {
-    for (const LayerRow& row : rows)
-        if (row.kind == LayerKind::ProviderServer && row.state == LayerState::Answer && !row.addresses.empty())
-            return row.addresses;
-    return {};
+    std::vector<std::string> reference;
+    for (const LayerRow& row : rows) {
+        if (row.kind != LayerKind::ProviderServer || row.state != LayerState::Answer) continue;
+        for (const std::string& address : row.addresses)
+            if (std::find(reference.begin(), reference.end(), address) == reference.end())
+                reference.push_back(address);
+    }
+    return reference;
 }
 
 Agreement RowAgreement(const LayerRow& row, const std::vector<std::string>& reference) {
-    if (reference.empty()) return Agreement::NoOpinion;
-    if (row.state == LayerState::NoRecord)
+    if (reference.empty() || row.state == LayerState::Unreadable) return Agreement::NoOpinion;
+    switch (row.state) {
+    case LayerState::Answer:
+        if (row.addresses.empty()) return Agreement::NoOpinion;
+        return AddressesWithin(row.addresses, reference) ? Agreement::Agrees : Agreement::Differs;
+    case LayerState::NoRecord:
         return row.kind == LayerKind::HostsFile ? Agreement::NoOpinion : Agreement::Differs;
-    if (row.state != LayerState::Answer || row.addresses.empty()) return Agreement::NoOpinion;
-    for (const std::string& address : row.addresses)
-        if (std::find(reference.begin(), reference.end(), address) == reference.end()) return Agreement::Differs;
-    return Agreement::Agrees;
+    default:
+        return IsMachineResolution(row.kind) ? Agreement::Differs : Agreement::NoOpinion;
+    }
 }
 
 LayersVerdict DecideVerdict(const std::vector<LayerRow>& rows) {
     const std::vector<std::string> reference = ReferenceAddresses(rows);
     if (reference.empty()) return {StaleLayer::NoReference, -1};
-    const struct {
-        LayerKind kind;
-        StaleLayer stale;
-    } order[] = {{LayerKind::HostsFile, StaleLayer::HostsFile},
-                 {LayerKind::ConnectionServer, StaleLayer::ConnectionServer},
-                 {LayerKind::Resolver, StaleLayer::ResolverCache},
-                 {LayerKind::PublicResolver, StaleLayer::PublicResolver}};
-    for (const auto& step : order) {
-        int row = FirstDiffering(rows, step.kind, reference);
-        if (row >= 0) return {step.stale, row};
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind == LayerKind::HostsFile && RowAgreement(rows[i], reference) == Agreement::Differs)
+            return {StaleLayer::HostsFile, (int)i};
+    int row = ConnectionRowNamed(rows, reference);
+    if (row >= 0) return {StaleLayer::ConnectionServer, row};
+    row = FirstRow(rows, LayerKind::Resolver);
+    if (row >= 0 && RowAgreement(rows[row], reference) == Agreement::Differs) {
+        const int unreadable = FirstUnreadable(rows);
+        if (unreadable >= 0) return {StaleLayer::Unreadable, unreadable};
+        return {StaleLayer::ResolverCache, row};
     }
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind == LayerKind::PublicResolver && RowAgreement(rows[i], reference) == Agreement::Differs)
+            return {StaleLayer::PublicResolver, (int)i};
     return {StaleLayer::None, -1};
 }
 
@@ -135,6 +177,7 @@ int LayersExitCode(StaleLayer layer) {
     case StaleLayer::ResolverCache: return 12;
     case StaleLayer::PublicResolver: return 13;
     case StaleLayer::NoReference: return 14;
+    case StaleLayer::Unreadable: return 15;
     }
     return 1;
 }
@@ -165,6 +208,66 @@ std::string LayersTableText(const std::vector<LayerRow>& rows) {
     return table;
 }
 
+namespace {
+
+// The resolver row's answer, "" without a resolver row.
+std::string ResolverAnswerUtf8(const std::vector<LayerRow>& rows) {
+    const int row = FirstRow(rows, LayerKind::Resolver);
+    return row >= 0 ? AnswerUtf8(rows[row]) : std::string();
+}
+
+bool ResolverGivesAddress(const std::vector<LayerRow>& rows) {
+    const int row = FirstRow(rows, LayerKind::Resolver);
+    return row >= 0 && rows[row].state == LayerState::Answer && !rows[row].addresses.empty();
+}
+
+std::string ConnectionServerUtf8(const std::string& domain, const std::vector<LayerRow>& rows, const LayerRow* row,
+                                 const std::string& reference) {
+    const std::string server = row ? row->server : std::string();
+    if (row && row->state != LayerState::Answer) {
+        std::string text = row->state == LayerState::Failed
+                               ? Utf8Format("连接的DNS服务器 %s 解析 %s 失败", server.c_str(), domain.c_str())
+                           : row->state == LayerState::Silent
+                               ? Utf8Format("连接的DNS服务器 %s 没有应答", server.c_str())
+                               : Utf8Format("连接的DNS服务器 %s 没有 %s 的地址记录", server.c_str(), domain.c_str());
+        if (!ResolverGivesAddress(rows)) text += Utf8Format("，本机无法解析 %s", domain.c_str());
+        return text + Utf8Format("，而服务商的当前地址是 %s。可以切换到服务商DNS。", reference.c_str());
+    }
+    const long ttl = row ? BoundedTtl(row->ttl) : -1;
+    const std::string kept = ttl > 0 ? "它最多还会保留这个旧地址" + RemainingUtf8(ttl) + "。" : std::string();
+    return Utf8Format("连接的DNS服务器 %s 仍给出 %s，而服务商的当前地址是 %s。%s可以切换到服务商DNS。", server.c_str(),
+                      row ? AnswerUtf8(*row).c_str() : "", reference.c_str(), kept.c_str());
+}
+
+std::string ResolverCacheUtf8(const std::string& domain, const LayerRow* row, const std::string& reference) {
+    const std::string answer = row ? AnswerUtf8(*row) : std::string();
+    if (row && GivesNoAnswer(*row))
+        return Utf8Format("系统解析没有给出 %s 的地址（%s），而服务商的当前地址是 %s。可以清除DNS缓存后重新读取。",
+                          domain.c_str(), answer.c_str(), reference.c_str());
+    return Utf8Format("系统解析缓存仍给出 %s，而服务商的当前地址是 %s。可以清除DNS缓存。", answer.c_str(),
+                      reference.c_str());
+}
+
+// Opens with the row's reason (ANSI, as the reader wrote it). No fix is
+// offered: the layer that could not be read may be what the resolver gave.
+std::string UnreadableText(const std::string& domain, const std::vector<LayerRow>& rows, const LayerRow* row,
+                           const std::string& reference) {
+    const bool hosts = !row || row->kind == LayerKind::HostsFile;
+    const std::string reason =
+        row && !row->note.empty() ? row->note : UiText((NameUtf8(row ? *row : LayerRow()) + "无法读取").c_str());
+    const std::string resolver = ResolverAnswerUtf8(rows);
+    const std::string rest =
+        hosts ? Utf8Format("，无法核对其中是否固定了 %s。系统解析的结果是 %s，而服务商的当前地址是 %s。"
+                           "请关闭占用hosts文件的程序（或检查它的大小和权限）后重新读取；其他层无需为此修改。",
+                           domain.c_str(), resolver.c_str(), reference.c_str())
+              : Utf8Format("，无法核对连接的DNS服务器。系统解析的结果是 %s，而服务商的当前地址是 %s。"
+                           "请检查网络连接后重新读取。",
+                           resolver.c_str(), reference.c_str());
+    return reason + UiText(rest.c_str());
+}
+
+}  // namespace
+
 std::string VerdictText(const std::string& domain, const std::vector<LayerRow>& rows,
                         const LayersVerdict& verdict) {
     const std::string reference = Joined(ReferenceAddresses(rows));
@@ -172,9 +275,17 @@ std::string VerdictText(const std::string& domain, const std::vector<LayerRow>& 
     const std::string answer = row ? AnswerUtf8(*row) : std::string();
     std::string text;
     switch (verdict.layer) {
-    case StaleLayer::None:
-        text = Utf8Format("各层解析结果一致：%s 解析为 %s，无需修复。", domain.c_str(), reference.c_str());
-        break;
+    case StaleLayer::None: {
+        const int unreadable = FirstUnreadable(rows);
+        if (unreadable < 0)
+            return UiText(Utf8Format("各层解析结果一致：%s 解析为 %s，无需修复。", domain.c_str(), reference.c_str()).c_str());
+        // The resolver agrees, so nothing unread pins the domain elsewhere;
+        // the verdict still says which layer it could not check.
+        const LayerRow& unread = rows[unreadable];
+        return UiText(Utf8Format("能读取的各层解析结果一致：%s 解析为 %s，无需修复（", domain.c_str(),
+                                 reference.c_str()).c_str()) +
+               (unread.note.empty() ? LayerNameText(unread) : unread.note) + UiText("）。");
+    }
     case StaleLayer::NoReference:
         text = Utf8Format("服务商DNS没有应答，无法判断 %s 的哪一层过期。请检查网络后重新读取。", domain.c_str());
         break;
@@ -183,18 +294,8 @@ std::string VerdictText(const std::string& domain, const std::vector<LayerRow>& 
                           "可以注释掉这一行（修改前在旁边备份hosts文件）。",
                           row ? row->line : 0, domain.c_str(), answer.c_str(), reference.c_str());
         break;
-    case StaleLayer::ConnectionServer: {
-        const long ttl = row ? BoundedTtl(row->ttl) : -1;
-        const std::string kept = ttl > 0 ? "它最多还会保留这个旧地址" + RemainingUtf8(ttl) + "。" : std::string();
-        text = Utf8Format("连接的DNS服务器 %s 仍给出 %s，而服务商的当前地址是 %s。%s"
-                          "可以切换到服务商DNS。",
-                          row ? row->server.c_str() : "", answer.c_str(), reference.c_str(), kept.c_str());
-        break;
-    }
-    case StaleLayer::ResolverCache:
-        text = Utf8Format("系统解析缓存仍给出 %s，而服务商的当前地址是 %s。可以清除DNS缓存。", answer.c_str(),
-                          reference.c_str());
-        break;
+    case StaleLayer::ConnectionServer: text = ConnectionServerUtf8(domain, rows, row, reference); break;
+    case StaleLayer::ResolverCache: text = ResolverCacheUtf8(domain, row, reference); break;
     case StaleLayer::PublicResolver: {
         const long ttl = row ? BoundedTtl(row->ttl) : -1;
         const std::string kept = ttl > 0 ? "约" + RemainingUtf8(ttl) + "后会更新。" : std::string();
@@ -202,6 +303,7 @@ std::string VerdictText(const std::string& domain, const std::vector<LayerRow>& 
                           row ? row->server.c_str() : "", answer.c_str(), kept.c_str());
         break;
     }
+    case StaleLayer::Unreadable: return UnreadableText(domain, rows, row, reference);
     }
     return UiText(text.c_str());
 }

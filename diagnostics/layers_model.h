@@ -13,7 +13,8 @@ enum class LayerState {
     Answer,      // addresses given (a hosts line: its one address)
     NoRecord,    // the layer has nothing for the domain (no hosts line, no A record)
     Silent,      // no answer within the bound, or the server cannot be reached
-    Unreadable,  // the hosts file is missing, too large or cannot be read
+    Unreadable,  // the hosts file is too large or cannot be read; no active connection
+    Failed,      // the server answered with a failure (SERVFAIL, refused), not a record
 };
 
 struct LayerRow {
@@ -29,18 +30,23 @@ struct LayerRow {
 
 enum class Agreement { Agrees, Differs, NoOpinion };
 
-// The reference: the addresses of the first provider row that answered
-// (empty when none did).
+// The reference: every address the provider's rows answered, in row order,
+// once each (empty when none answered). Servers that rotate a set of
+// addresses give different parts of it; together they give the set.
 std::vector<std::string> ReferenceAddresses(const std::vector<LayerRow>& rows);
-// An answer agrees when each of its addresses is among the reference's. A
-// server or resolver without a record differs from a reference that has one
-// (it holds on to a negative answer); silent rows, hosts rows without a
-// line and every row without a reference have no opinion.
+// An answer agrees when each of its addresses is among the reference's
+// (AddressesWithin, the check's rule too). The resolver and the connection's
+// servers are what the machine resolves through: without a record (a negative
+// answer held on to), silent or failing they do not agree. Hosts rows without
+// a line, rows that could not be read, silent provider and public servers, and
+// every row without a reference have no opinion.
 Agreement RowAgreement(const LayerRow& row, const std::vector<std::string>& reference);
 
-// What the verdict names. A stale resolver answer that a stale connection
-// server explains is put on the server: flushing would fetch it again.
-enum class StaleLayer { None, HostsFile, ConnectionServer, ResolverCache, PublicResolver, NoReference };
+// What the verdict names. A resolver answer that a connection server explains
+// (stale, or no answer at all) is put on the server: flushing would fetch it
+// again. One that a layer which could not be read may explain is put on that
+// layer, with no fix: fixing another layer would leave it as it is.
+enum class StaleLayer { None, HostsFile, ConnectionServer, ResolverCache, PublicResolver, NoReference, Unreadable };
 
 struct LayersVerdict {
     StaleLayer layer = StaleLayer::None;
@@ -48,13 +54,14 @@ struct LayersVerdict {
 };
 
 // Order: no reference; a hosts line; the connection's first server that
-// answers (the one the resolver uses); the resolver; the public resolver;
-// otherwise every layer agrees.
+// answers (the one the resolver uses), or its first server when none answers;
+// the resolver (put on a hosts file or connection list that could not be read,
+// when there is one); the public resolver; otherwise every layer agrees.
 LayersVerdict DecideVerdict(const std::vector<LayerRow>& rows);
 
 // nxdiag layers' exit codes, one per kind (its usage text lists them): 0 none,
 // 10 hosts file, 11 connection server, 12 resolver cache, 13 public resolver,
-// 14 no reference.
+// 14 no reference, 15 a layer that could not be read.
 int LayersExitCode(StaleLayer layer);
 
 // How long a cached answer may still be kept: the TTL, capped at the day the

@@ -102,8 +102,16 @@ void ResolverRead(LayerRow& row, const std::string& domain) {
     }
     row.state = !row.addresses.empty() ? LayerState::Answer
                 : error == WSAHOST_NOT_FOUND || error == WSANO_DATA || error == 0 ? LayerState::NoRecord
+                : error == WSANO_RECOVERY                                         ? LayerState::Failed
                                                                                     : LayerState::Silent;
     WSACleanup();
+}
+
+// The server answered, with a failure instead of records: the rcodes other
+// than "no such name".
+bool ServerFailed(DNS_STATUS status) {
+    return status == DNS_ERROR_RCODE_FORMAT_ERROR || status == DNS_ERROR_RCODE_SERVER_FAILURE ||
+           status == DNS_ERROR_RCODE_NOT_IMPLEMENTED || status == DNS_ERROR_RCODE_REFUSED;
 }
 
 // One server asked directly, past the hosts file and the cache; the TTL is
@@ -126,7 +134,8 @@ void ServerRead(LayerRow& row, const std::string& domain) {
         row.state = row.addresses.empty() ? LayerState::NoRecord : LayerState::Answer;
     } else {
         row.state = status == DNS_ERROR_RCODE_NAME_ERROR || status == DNS_INFO_NO_RECORDS ? LayerState::NoRecord
-                                                                                         : LayerState::Silent;
+                    : ServerFailed(status)                                                  ? LayerState::Failed
+                                                                                          : LayerState::Silent;
         WriteLog("layer query to %s for %s failed: %ld\n", row.server.c_str(), domain.c_str(), (long)status);
     }
     if (records) DnsRecordListFree(records, DnsFreeRecordList);

@@ -33,12 +33,11 @@ std::string FirstAddressOrNameServer(const DnsAnswer& answer) {
     return std::string();
 }
 
-bool SameAddressSet(std::vector<std::string> first, std::vector<std::string> second) {
-    for (std::vector<std::string>* list : {&first, &second}) {
-        std::sort(list->begin(), list->end());
-        list->erase(std::unique(list->begin(), list->end()), list->end());
-    }
-    return !first.empty() && first == second;
+bool AddressesWithin(const std::vector<std::string>& answer, const std::vector<std::string>& reference) {
+    if (answer.empty()) return false;
+    for (const std::string& address : answer)
+        if (std::find(reference.begin(), reference.end(), address) == reference.end()) return false;
+    return true;
 }
 
 int DnsFailureCode(long status) {

@@ -24,10 +24,13 @@ void AppendAnswerAddresses(const DnsAnswer& answer, std::vector<std::string>& li
 // The first A (dotted text) or NS (host name) record in any section; "" when none.
 std::string FirstAddressOrNameServer(const DnsAnswer& answer);
 
-// Whether two answers hold the same addresses, in whatever order and however
-// often each (round-robin servers rotate their answer on every query). Two
-// empty answers are no agreement.
-bool SameAddressSet(std::vector<std::string> first, std::vector<std::string> second);
+// Whether an answer agrees with the provider's: it holds an address, and
+// each of its addresses is among the reference, which is every address the
+// provider's servers gave (their union). Round-robin servers rotate their
+// answer on every query, and servers that each give one address of a set
+// give different ones: order and count do not matter. The check and the
+// layers both judge by this.
+bool AddressesWithin(const std::vector<std::string>& answer, const std::vector<std::string>& reference);
 
 // Result code of a failed query status: 1 server unreachable, 2 time-out, 3 any other.
 int DnsFailureCode(long status);

@@ -146,6 +146,23 @@ int NsLookup(AddressList& list, const char* server, const char* name, bool clear
     return (int)list.size();
 }
 
+int LookupAddresses(const std::string& server, const std::string& name, AddressList& list) {
+    if (!server.empty()) return NsLookup(list, server.c_str(), name.c_str(), true);
+    list.clear();
+    if (name.empty()) return 0;
+    WriteLog("Try to resolve: %s from the system's name servers\n", name.c_str());
+    PDNS_RECORD answers = nullptr;
+    DNS_STATUS status = QueryApart(name.c_str(), DNS_TYPE_A, DNS_QUERY_BYPASS_CACHE, nullptr, &answers);
+    if (status == 0) {
+        AppendAnswerAddresses(answers, list);
+    } else {
+        std::string text = SystemMessage(status);
+        if (!text.empty()) WriteLog("DnsQuery Failed: %s\n", text.c_str());
+    }
+    if (answers) g_pfnDnsFree(answers, DnsFreeRecordList);
+    return (int)list.size();
+}
+
 int ResolveViaLocalDns(const char* name, AddressList& list, bool clear) {
     if (clear) list.clear();
     if (!name || !name[0]) return 0;

@@ -18,6 +18,13 @@
 // duplicates. Returns the list's size; 0 on bad arguments or a failed query.
 int NsLookup(AddressList& list, const char* server, const char* name, bool clear);
 
+// Every answer-section A record of name from server, once each, into a list
+// emptied first: NsLookup, except that "" asks the system's servers (past the
+// cache, as QueryDnsRecord does) instead of being refused, so that the answer
+// of a connection without a first server of its own can be compared as a
+// whole. Returns the list's size; 0 when the query fails.
+int LookupAddresses(const std::string& server, const std::string& name, AddressList& list);
+
 // The machine's DNS servers one after another, then the provider's first two
 // name servers, until one gives an address. With the debug marker present the
 // system resolver answers instead. Returns the list's size.

@@ -18,7 +18,8 @@
 
 const char kLayersUsage[] =
     "DOMAIN [--fix]\n  (exit codes: 0 every layer agrees, 10 a hosts file line, 11 a connection DNS server,"
-    " 12 the resolver cache, 13 the public resolver, 14 no provider server answered)";
+    " 12 the resolver cache, 13 the public resolver, 14 no provider server answered,"
+    " 15 a layer that could not be read)";
 const char kReportUsage[] = "DOMAIN FILE";
 
 namespace {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ansi_text.h"
+#include "dns_answer.h"
 #include "hosts_file.h"
 #include "hosts_lines.h"
 #include "layers_model.h"
@@ -166,6 +167,10 @@ TEST(LayersVerdict, TheFirstStaleLayerIsNamedWithItsExitCode) {
     const LayerRow stale = Row(LayerKind::Resolver, LayerState::Answer, {kOld}, "10.9.9.9", 600);
     const LayerRow silent = Row(LayerKind::Resolver, LayerState::Silent, {}, "10.9.9.9");
     const LayerRow missing = Row(LayerKind::Resolver, LayerState::NoRecord, {}, "10.9.9.9");
+    const LayerRow failed = Row(LayerKind::Resolver, LayerState::Failed, {}, "10.9.9.9");
+    LayerRow locked = Row(LayerKind::HostsFile, LayerState::Unreadable);
+    locked.note = UiText("hosts文件无法读取");
+    const LayerRow noConnection = Row(LayerKind::Resolver, LayerState::Unreadable);
     struct Case {
         const char* label;
         std::vector<LayerRow> rows;
@@ -174,7 +179,26 @@ TEST(LayersVerdict, TheFirstStaleLayerIsNamedWithItsExitCode) {
     };
     const Case cases[] = {
         {"all agree", Layers(none, fresh, fresh, fresh, fresh), StaleLayer::None, -1, 0},
-        {"silent layers have no opinion", Layers(none, silent, silent, fresh, silent), StaleLayer::None, -1, 0},
+        {"a silent public resolver has no opinion", Layers(none, fresh, fresh, fresh, silent), StaleLayer::None, -1,
+         0},
+        // A layer of the machine that gives no answer does not agree; the
+        // resolver's failure is the connection server's, not the cache's.
+        {"server and resolver silent", Layers(none, silent, silent, fresh, silent), StaleLayer::ConnectionServer, 2,
+         11},
+        {"server and resolver failing", Layers(none, failed, failed, fresh, fresh), StaleLayer::ConnectionServer, 2,
+         11},
+        {"no record from the resolver behind a failing server (a CNAME loop)",
+         Layers(none, missing, failed, fresh, fresh), StaleLayer::ConnectionServer, 2, 11},
+        {"the resolver alone silent", Layers(none, silent, fresh, fresh, fresh), StaleLayer::ResolverCache, 1, 12},
+        // What a layer that cannot be read may hold is put on it, not on the cache.
+        {"a locked hosts file behind a stale resolver", Layers(locked, stale, fresh, fresh, fresh),
+         StaleLayer::Unreadable, 0, 15},
+        {"no active connection behind a silent resolver", Layers(none, silent, noConnection, fresh, fresh),
+         StaleLayer::Unreadable, 2, 15},
+        {"a locked hosts file, the resolver agreeing", Layers(locked, fresh, fresh, fresh, fresh), StaleLayer::None,
+         -1, 0},
+        {"a stale server is named whatever the hosts file", Layers(locked, stale, stale, fresh, fresh),
+         StaleLayer::ConnectionServer, 2, 11},
         {"a hosts pin comes first", Layers(stale, stale, stale, fresh, stale), StaleLayer::HostsFile, 0, 10},
         {"a stale server explains the stale resolver", Layers(none, stale, stale, fresh, fresh),
          StaleLayer::ConnectionServer, 2, 11},
@@ -202,10 +226,35 @@ TEST(LayersVerdict, TheFirstStaleLayerIsNamedWithItsExitCode) {
     std::swap(rows[3], rows[4]);
     EXPECT_EQ(DecideVerdict(rows).layer, StaleLayer::ConnectionServer);
     EXPECT_EQ(DecideVerdict(rows).row, 3);
-    // A second provider row that disagrees with the first is listed as such.
-    rows = Layers(none, fresh, fresh, fresh, fresh);
-    rows.push_back(Row(LayerKind::ProviderServer, LayerState::Answer, {kOld}));
-    EXPECT_EQ(RowAgreement(rows.back(), ReferenceAddresses(rows)), Agreement::Differs);
+    // A silent first server behind which the second answers: programs get the second's.
+    rows = Layers(none, fresh, silent, fresh, fresh);
+    rows.insert(rows.begin() + 3, fresh);
+    rows[3].kind = LayerKind::ConnectionServer;
+    EXPECT_EQ(DecideVerdict(rows).layer, StaleLayer::None);
+}
+
+// The provider's servers may each give one address of a rotating set: they
+// were judged to disagree with each other, and a connection server giving the
+// second provider server's address was named stale.
+TEST(LayersVerdict, TheProvidersServersTogetherAreTheReference) {
+    const std::string kOther = "10.0.0.3";
+    const LayerRow none = Row(LayerKind::HostsFile, LayerState::NoRecord);
+    const LayerRow first = Row(LayerKind::Resolver, LayerState::Answer, {kNew}, "10.8.8.8");
+    const LayerRow second = Row(LayerKind::Resolver, LayerState::Answer, {kOther}, "10.8.8.9");
+    std::vector<LayerRow> rows = Layers(none, second, second, first, Row(LayerKind::Resolver, LayerState::Silent));
+    rows.insert(rows.begin() + 4, second);
+    rows[4].kind = LayerKind::ProviderServer;
+    EXPECT_EQ(ReferenceAddresses(rows), (std::vector<std::string>{kNew, kOther}));
+    EXPECT_EQ(DecideVerdict(rows).layer, StaleLayer::None);
+    for (const LayerRow& row : rows) {
+        if (row.kind != LayerKind::HostsFile && row.kind != LayerKind::PublicResolver)
+            EXPECT_EQ(RowAgreement(row, ReferenceAddresses(rows)), Agreement::Agrees) << LayerNameText(row);
+    }
+    // An answer with one address outside the set still differs; no answer is no agreement.
+    rows[2].addresses = {kOther, kOld};
+    EXPECT_EQ(DecideVerdict(rows).layer, StaleLayer::ConnectionServer);
+    EXPECT_FALSE(AddressesWithin({}, {kNew}));
+    EXPECT_TRUE(AddressesWithin({kOther, kNew, kOther}, {kNew, kOther, kOld}));
 }
 
 TEST(LayersVerdict, TextsNameTheLayerTheAddressesAndTheRemainingTime) {
@@ -214,6 +263,11 @@ TEST(LayersVerdict, TextsNameTheLayerTheAddressesAndTheRemainingTime) {
     LayerRow pin = Row(LayerKind::HostsFile, LayerState::Answer, {kOld});
     pin.line = 23;
     const LayerRow staleServer = Row(LayerKind::Resolver, LayerState::Answer, {kOld}, "10.9.9.8", 330);
+    const LayerRow silent = Row(LayerKind::Resolver, LayerState::Silent, {}, "10.9.9.9");
+    const LayerRow failed = Row(LayerKind::Resolver, LayerState::Failed, {}, "10.9.9.9");
+    const LayerRow missing = Row(LayerKind::Resolver, LayerState::NoRecord, {}, "10.9.9.9");
+    LayerRow locked = Row(LayerKind::HostsFile, LayerState::Unreadable);
+    locked.note = UiText("hosts文件无法读取");
     struct Case {
         std::vector<LayerRow> rows;
         std::vector<std::string> parts;
@@ -226,6 +280,19 @@ TEST(LayersVerdict, TextsNameTheLayerTheAddressesAndTheRemainingTime) {
          {"10.9.9.8", kOld, kNew, "5分钟30秒", "切换到服务商DNS"}, "切换到服务商DNS"},
         {Layers(none, staleServer, fresh, fresh, fresh), {"系统解析缓存", kOld, "清除DNS缓存"}, "清除DNS缓存"},
         {Layers(none, fresh, fresh, Row(LayerKind::Resolver, LayerState::Silent), fresh), {"服务商DNS没有应答"}, ""},
+        {Layers(none, silent, silent, fresh, fresh),
+         {"连接的DNS服务器 10.9.9.9 没有应答，本机无法解析 pin.kvdns.net，而服务商的当前地址是 " + kNew,
+          "可以切换到服务商DNS"},
+         "切换到服务商DNS"},
+        {Layers(none, fresh, failed, fresh, fresh),
+         {"连接的DNS服务器 10.9.9.9 解析 pin.kvdns.net 失败，而服务商"}, "切换到服务商DNS"},
+        {Layers(none, missing, missing, fresh, fresh),
+         {"连接的DNS服务器 10.9.9.9 没有 pin.kvdns.net 的地址记录，本机无法解析 pin.kvdns.net"}, "切换到服务商DNS"},
+        {Layers(none, silent, fresh, fresh, fresh), {"系统解析没有给出 pin.kvdns.net 的地址（无应答）", "清除DNS缓存"},
+         "清除DNS缓存"},
+        {Layers(locked, staleServer, fresh, fresh, fresh),
+         {"hosts文件无法读取，无法核对其中是否固定了 pin.kvdns.net。系统解析的结果是 " + kOld, kNew, "重新读取"}, ""},
+        {Layers(locked, fresh, fresh, fresh, fresh), {"能读取的各层解析结果一致", "（hosts文件无法读取）"}, ""},
     };
     for (const Case& c : cases) {
         const LayersVerdict verdict = DecideVerdict(c.rows);
@@ -259,7 +326,7 @@ TEST(LayersTable, OneLinePerLayerWithServerAnswerTtlAndAgreement) {
               "层 | 服务器 | 应答 | TTL | 与服务商一致\r\n"
               "hosts文件 第7行 | - | 10.0.0.1 | - | 不一致\r\n"
               "    10.0.0.1 pin.kvdns.net\r\n"
-              "系统解析(程序所得) | - | 无应答 | - | -\r\n"
+              "系统解析(程序所得) | - | 无应答 | - | 不一致\r\n"
               "连接DNS(DHCP) | 10.9.9.9 | 10.0.0.2 | 120秒 | 一致\r\n"
               "服务商DNS ns1.korvel.com | 10.8.8.8 | 10.0.0.2 | 0秒 | 一致\r\n"
               "公共DNS | 114.114.114.114 | 无记录 | - | 不一致\r\n");

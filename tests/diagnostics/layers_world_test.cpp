@@ -146,6 +146,77 @@ TEST_F(MainWorldLayers, AStaleConnectionServerIsNamedWithItsTimeAndTheProviderSw
     EXPECT_THAT(out, HasSubstr(Row("系统解析(程序所得)", "-", newAddress, "-", "一致")));
 }
 
+// A domain that did not resolve on the machine at all (the connection's
+// server and the resolver both silent, or both failing) read as "every layer
+// agrees", and a CNAME loop at the connection's server was put on the cache.
+TEST_F(MainWorldLayers, AConnectionServerWithoutAnAnswerIsNamedNotTheCache) {
+    Layers("healthy.kvdns.net", 0);  // the provider's servers remembered while they can be found
+    const struct {
+        const char* server;
+        std::string says;
+    } cases[] = {
+        // Wine reports a server that does not answer as failing.
+        {"SILENT", ""},
+        {"SERVFAIL", " 解析 healthy.kvdns.net 失败"},
+        {"CNAMELOOP", " 没有 healthy.kvdns.net 的地址记录"},
+    };
+    for (const auto& c : cases) {
+        const std::string server = World(c.server);
+        SetAdapterRegistry(m_guid, UiText("本地连接"), server);
+        WriteFileBytes(kLinuxResolvConf, "nameserver " + server + "\noptions timeout:1 attempts:1\n");
+        const std::string out = Layers("healthy.kvdns.net", 11);
+        EXPECT_THAT(out, HasSubstr(" | " + server + " | ")) << c.server;
+        EXPECT_THAT(out, HasSubstr("verdict: 连接的DNS服务器 " + server + c.says)) << c.server;
+        EXPECT_THAT(out, HasSubstr("本机无法解析 healthy.kvdns.net，而服务商的当前地址是 " + World("HEALTHY")))
+            << c.server;
+        EXPECT_THAT(out, HasSubstr("可以切换到服务商DNS。")) << c.server;
+    }
+}
+
+// With the hosts file held open by another program, the hosts row read
+// 无法读取 while the verdict put the pinned answer on the cache and --fix
+// flushed it, leaving the pin.
+TEST_F(MainWorldLayers, AHostsFileThatCannotBeReadIsNamedAndNoOtherLayerIsFixed) {
+    const std::string before = ReadFileBytes(SystemHostsPath());
+    HANDLE held = CreateFileA(SystemHostsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string out = Layers("pinned.kvdns.net", 15);
+    EXPECT_THAT(out, HasSubstr(Row("hosts文件", "-", "hosts文件无法读取", "-", "-")));
+    EXPECT_THAT(out, HasSubstr(Row("系统解析(程序所得)", "-", World("PINNED_HOSTS"), "-", "不一致")));
+    EXPECT_THAT(out, HasSubstr("verdict: hosts文件无法读取，无法核对其中是否固定了 pinned.kvdns.net。系统解析的结果是 " +
+                               World("PINNED_HOSTS") + "，而服务商的当前地址是 " + World("PINNED")));
+    out = Layers("pinned.kvdns.net --fix", 15);
+    EXPECT_THAT(out, Not(HasSubstr("fix:")));
+    CloseHandle(held);
+    EXPECT_EQ(ReadFileBytes(SystemHostsPath()), before);
+}
+
+// A domain whose servers each give one address of a set (the provider's first
+// servers one, its second ones the other) was judged stale by the layers, the
+// provider's own servers disagreeing, while the check passed it: the check
+// and the layers judge by one rule.
+TEST_F(MainWorldLayers, ServersThatEachGiveOneAddressOfASetAgreeInTheCheckAndTheLayers) {
+    const std::string one = World("ROTATE1"), other = World("ROTATE2");
+    const std::string out = Layers("rotate.kvdns.net", 0);
+    for (const std::string& row : {Row("系统解析(程序所得)", "-", other, "-", "一致"),
+                                   Row("连接DNS(DHCP)", World("LOCAL1"), other, "300秒", "一致"),
+                                   Row("连接DNS(DHCP)", World("LOCAL2"), one, "300秒", "一致"),
+                                   Row("服务商DNS localdns.korvel.com", World("PDNS1"), one, "0秒", "一致"),
+                                   Row("服务商DNS localdns.korvel.com", World("PDNS2"), other, "0秒", "一致")})
+        EXPECT_THAT(out, HasSubstr(row));
+    const std::string verdict = out.substr(out.find("verdict: "));
+    EXPECT_THAT(verdict, HasSubstr("各层解析结果一致：rotate.kvdns.net 解析为 "));
+    EXPECT_THAT(verdict, HasSubstr(one));
+    EXPECT_THAT(verdict, HasSubstr(other));
+
+    // The check asks PDNS1 (remembered), which gives the other address than LOCAL1.
+    const ProgramRun check = Nxdiag("check rotate.kvdns.net", kFastWaits);
+    EXPECT_EQ(check.exitCode, 0u) << check.out << check.err;
+    EXPECT_EQ(check.out, Lines({"stage 2: network passed", "local dns " + World("LOCAL1") + ": " + other,
+                                "provider dns " + World("PDNS1") + ": " + one, "stage 4: dns passed",
+                                "resolver: " + other, "stage 6: dns cache passed"}));
+}
+
 TEST_F(MainWorldLayers, TheSupportReportCarriesTheMachineAndTheLayers) {
     const std::string path = "C:\\nx_support_report.txt";
     ProgramRun run = Nxdiag("report healthy.kvdns.net " + path, kFastWaits);
@@ -163,7 +234,11 @@ TEST_F(MainWorldLayers, TheSupportReportCarriesTheMachineAndTheLayers) {
 
 TEST_F(ProviderDownWorldLayers, AProviderServerThatDoesNotAnswerIsShownAndTheOthersDecide) {
     const std::string out = Layers("healthy.kvdns.net", 0);
-    EXPECT_THAT(out, HasSubstr(Row("服务商DNS localdns.korvel.com", World("PDNS1"), "无应答", "-", "-")));
+    // No answer (Wine reports the closed port as a failure), no opinion.
+    const std::string gone = "服务商DNS localdns.korvel.com | " + World("PDNS1") + " | ";
+    ASSERT_THAT(out, HasSubstr(gone));
+    const std::string row = out.substr(out.find(gone), out.find('\n', out.find(gone)) - out.find(gone));
+    EXPECT_THAT(row, ::testing::AnyOf(HasSubstr(" | 无应答 | - | -"), HasSubstr(" | 解析失败 | - | -")));
     EXPECT_THAT(out, HasSubstr(Row("服务商DNS ns1.korvel.com", World("PROVIDER1"), World("HEALTHY"), "0秒", "一致")));
     EXPECT_THAT(out, Not(HasSubstr("不一致")));
 }

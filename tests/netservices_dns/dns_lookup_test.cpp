@@ -189,6 +189,29 @@ TEST_F(ResolverSeamTest, NsLookupBypassesTheHostsFileAndEmptiesTheListOnFailure)
     EXPECT_TRUE(list.empty());
 }
 
+// With the connection's first server blank (the system's servers), the
+// check could not read the whole local answer and compared first addresses.
+TEST_F(ResolverSeamTest, LookupAddressesAsksTheSystemsServersForABlankServer) {
+    Records answer;
+    answer.Add(DNS_TYPE_A, kAnswer, "10.70.1.12").Add(DNS_TYPE_A, kAnswer, "10.70.1.11")
+        .Add(DNS_TYPE_A, kAnswer, "10.70.1.12");
+    FakeResolver::s_pAnswer = &answer;
+    AddressList list = {"old"};
+    EXPECT_EQ(LookupAddresses("", "lines.kvdns.net", list), 2);
+    EXPECT_THAT(list, ElementsAre("10.70.1.12", "10.70.1.11"));
+    EXPECT_FALSE(FakeResolver::s_hadServers);
+    EXPECT_EQ(FakeResolver::s_options, (DWORD)DNS_QUERY_BYPASS_CACHE) << "as the first address was asked";
+    EXPECT_EQ(FakeResolver::s_frees, 1);
+
+    EXPECT_EQ(LookupAddresses("127.0.0.53", "lines.kvdns.net", list), 2);
+    EXPECT_TRUE(FakeResolver::s_hadServers);
+    EXPECT_EQ(FakeResolver::s_server, inet_addr("127.0.0.53"));
+
+    FakeResolver::s_status = 9003;
+    EXPECT_EQ(LookupAddresses("", "gone.kvdns.net", list), 0);
+    EXPECT_TRUE(list.empty());
+}
+
 TEST(NsLookup, MissingServerOrNameSendsNothing) {
     AddressList list = {"old"};
     EXPECT_EQ(NsLookup(list, "", "demo.kvdns.net", true), 0);
@@ -200,15 +223,18 @@ TEST(NsLookup, MissingServerOrNameSendsNothing) {
 
 }  // namespace
 
-// Round-robin servers gave a failed DNS stage for one answer in new orders.
-TEST(DnsAnswerSet, AnswersAgreeAsSetsOfAddresses) {
-    struct Case { AddressList first, second; bool same; };
+// Round-robin servers gave a failed DNS stage for one answer in new orders,
+// and servers that each give one address of a set for most answers.
+TEST(DnsAnswerSet, AnAnswerAgreesWhenEachOfItsAddressesIsTheProvidersOwn) {
+    struct Case { AddressList answer, reference; bool agrees; };
     const Case cases[] = {
         {{"10.9.0.1", "10.9.0.2", "10.9.0.3"}, {"10.9.0.3", "10.9.0.1", "10.9.0.2"}, true},
         {{"10.9.0.1", "10.9.0.1"}, {"10.9.0.1"}, true},
+        {{"10.9.0.2"}, {"10.9.0.1", "10.9.0.2"}, true},  // one address of the set
         {{"10.9.0.1", "10.9.0.2"}, {"10.9.0.1"}, false},
         {{"10.9.0.1"}, {"10.9.0.2"}, false},
-        {{}, {}, false},  // nothing from either server is no agreement
+        {{}, {"10.9.0.1"}, false},  // no answer is no agreement
+        {{}, {}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(SameAddressSet(c.first, c.second), c.same) << c.first.size();
+    for (const Case& c : cases) EXPECT_EQ(AddressesWithin(c.answer, c.reference), c.agrees) << c.answer.size();
 }

@@ -6,7 +6,7 @@
 # Builds a network namespace (loopback, a veth adapter whose peer namespace
 # holds the default gateway, a second veth as the "virtual adapter"), DNS
 # servers on its loopback (dnsmasq with the records below, a silent server, a
-# SERVFAIL server), its own resolv.conf and hosts, and a fresh Wine prefix
+# SERVFAIL server, a server answering with a CNAME loop), its own resolv.conf and hosts, and a fresh Wine prefix
 # inside it (a wineserver serves one namespace). The program, nxdiag.exe and
 # the recording doubles of netsh.exe and ipconfig.exe run from one folder.
 # The provider's world rides on it: the machine's servers and the provider's
@@ -49,14 +49,14 @@ export NXW_GATEWAY=10.61.0.1 NXW_ADAPTER=10.61.0.10 NXW_SECOND_ADAPTER=10.61.0.2
 export NXW_DEAD=10.61.0.99 NXW_TAP_DESC=${ns}t NXW_TAP=10.62.0.2 NXW_TAP_NEIGHBOUR=10.62.0.7
 export NXW_LOCAL1=127.0.0.53 NXW_LOCAL2=127.0.0.54 NXW_SILENT=127.0.0.55
 export NXW_PROVIDER1=127.0.0.56 NXW_PROVIDER2=127.0.0.57 NXW_SERVFAIL=127.0.0.58
-export NXW_CLOSED=127.0.0.59
+export NXW_CLOSED=127.0.0.59 NXW_CNAMELOOP=127.0.0.62
 # The provider's world (provider_records.txt): its DNS service, the probe
 # sites (10.71.0.0/24, removable), the web host and customer servers (10.70/16),
 # the DDNS servers with the account service.
 export NXW_PDNS1=127.0.0.60 NXW_PDNS2=127.0.0.61
 export NXW_SITE1=10.71.0.1 NXW_SITE2=10.71.0.2 NXW_SITE3=10.71.0.3 NXW_SITE4=10.71.0.4
 export NXW_WEB=10.70.2.1 NXW_HEALTHY=10.70.1.1 NXW_STALE_OLD=10.70.1.2 NXW_STALE_NEW=10.70.1.3
-export NXW_PINNED=10.70.1.4 NXW_PINNED_HOSTS=10.70.1.5
+export NXW_PINNED=10.70.1.4 NXW_PINNED_HOSTS=10.70.1.5 NXW_ROTATE1=10.70.1.21 NXW_ROTATE2=10.70.1.22
 # The provider's DDNS servers: the account service simulator on port 5353.
 export NXW_DDNS=10.70.3.1
 records=$world_dir/provider_records.txt
@@ -98,6 +98,7 @@ start_dns_servers() {
     # The machine's first server: several addresses, a duplicate, a CNAME chain.
     records_for local > "$work/provider-local.hosts"
     printf '10.9.0.1 multi.nxtest\n10.9.0.2 multi.nxtest\n10.9.1.53 both.nxtest\n' > "$work/local1.hosts"
+    records_for local1 >> "$work/local1.hosts"
     # The machine's servers give their answers a TTL (a stale one has time left).
     nxtest_dnsmasq "$NXW_LOCAL1" --local-ttl=300 --addn-hosts="$work/local1.hosts" \
         --addn-hosts="$work/provider-local.hosts" \
@@ -109,6 +110,7 @@ start_dns_servers() {
     # The machine's second server: the names the first one lacks.
     printf '10.9.2.1 second-only.nxtest\n10.9.2.2 second-only.nxtest\n10.9.1.54 both.nxtest\n' \
         > "$work/local2.hosts"
+    records_for local2 >> "$work/local2.hosts"
     nxtest_dnsmasq "$NXW_LOCAL2" --local-ttl=300 --addn-hosts="$work/local2.hosts" --addn-hosts="$work/provider-local.hosts"
     local2_pid=$dnsmasq_pid
     # The provider's name servers (the first with nxtest names of its own) and
@@ -116,20 +118,28 @@ start_dns_servers() {
     # own host names.
     printf '10.9.3.1 provider-only.nxtest\n10.9.3.99 second-only.nxtest\n' > "$work/provider1.hosts"
     records_for provider > "$work/provider-service.hosts"
+    # What only the first (PROVIDER1, PDNS1) or the second (PROVIDER2, PDNS2)
+    # of each pair of the provider's servers gives.
+    records_for provider1 > "$work/provider-first.hosts"
+    records_for provider2 > "$work/provider-second.hosts"
     nxtest_dnsmasq "$NXW_PROVIDER1" --addn-hosts="$work/provider1.hosts" \
-        --addn-hosts="$work/provider-service.hosts"
+        --addn-hosts="$work/provider-service.hosts" --addn-hosts="$work/provider-first.hosts"
     provider_pids=($dnsmasq_pid)
-    nxtest_dnsmasq "$NXW_PROVIDER2" --addn-hosts="$work/provider-service.hosts"
+    nxtest_dnsmasq "$NXW_PROVIDER2" --addn-hosts="$work/provider-service.hosts" \
+        --addn-hosts="$work/provider-second.hosts"
     provider_pids+=($dnsmasq_pid)
-    nxtest_dnsmasq "$NXW_PDNS1" --addn-hosts="$work/provider-service.hosts"
+    nxtest_dnsmasq "$NXW_PDNS1" --addn-hosts="$work/provider-service.hosts" \
+        --addn-hosts="$work/provider-first.hosts"
     pdns_pids=($dnsmasq_pid)
-    nxtest_dnsmasq "$NXW_PDNS2" --addn-hosts="$work/provider-service.hosts"
+    nxtest_dnsmasq "$NXW_PDNS2" --addn-hosts="$work/provider-service.hosts" \
+        --addn-hosts="$work/provider-second.hosts"
     pdns_pids+=($dnsmasq_pid)
     start_stub "$NXW_SILENT" silent
     start_stub "$NXW_SERVFAIL" servfail
+    start_stub "$NXW_CNAMELOOP" cnameloop
     local address
     for address in "$NXW_LOCAL1" "$NXW_LOCAL2" "$NXW_PROVIDER1" "$NXW_PROVIDER2" "$NXW_SERVFAIL" \
-                   "$NXW_PDNS1" "$NXW_PDNS2"; do
+                   "$NXW_CNAMELOOP" "$NXW_PDNS1" "$NXW_PDNS2"; do
         wait_for_answer "$address" ready.nxtest
     done
 }

@@ -10,7 +10,7 @@
 #   set_resolv_conf SERVER...  the namespace's resolv.conf
 #   set_hosts             the namespace's hosts: localhost, then stdin
 #   start_dnsmasq ADDRESS [OPTIONS]  a DNS server on ADDRESS in $ns
-#   start_stub ADDRESS silent|servfail  dns_stub.py on ADDRESS in $ns
+#   start_stub ADDRESS silent|servfail|cnameloop  dns_stub.py on ADDRESS in $ns
 #   wait_for_answer ADDRESS NAME [PATTERN]  until the server's answer matches
 #   start_account_sim [RUNNER...] -- ARGS  account_sim.py until it is ready
 #   world_account_sim RUNNER... -- ARGS    the same for a world (or fail)
@@ -72,9 +72,9 @@ start_dnsmasq() {   # ADDRESS [dnsmasq options]; dnsmasq_pid is the server
     dnsmasq_pid=$!   # for a later reload (HUP) or stop
 }
 
-# A server that takes queries and never answers (silent) or answers each with
-# SERVFAIL, on an address of the namespace's loopback.
-start_stub() {   # ADDRESS silent|servfail
+# A server that takes queries and never answers (silent), or answers each with
+# SERVFAIL or a CNAME loop, on an address of the namespace's loopback.
+start_stub() {   # ADDRESS silent|servfail|cnameloop
     ip netns exec "$ns" python3 "$world_dir/dns_stub.py" "$1" "$2" > "$work/stub-$1.log" 2>&1 &
     pids+=($!)
     local _
