@@ -14,13 +14,16 @@ void OpenWithShell(const std::string& url) {
     ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-// Without its skin (the folder gone while the program runs) the notice still
+// Without its skin (the folder gone while the program runs) the box still
 // reaches the user: the system's box with the same text, the link's address
-// below it. OK is the only answer and confirms.
-bool ShowSystemMessageBox(const char* text, HWND parent, const char* linkUrl) {
+// below it. A question offers OK and Cancel, and the system answers Cancel for
+// the close button and Escape too; a notice offers OK alone (nobody reads its
+// answer).
+bool ShowSystemMessageBox(const char* text, HWND parent, const char* linkUrl, MessageBoxKind kind) {
     std::string shown = text ? text : "";
     if (linkUrl && *linkUrl) shown += std::string("\r\n\r\n") + linkUrl;
-    return MessageBoxA(parent, shown.c_str(), UiText(u8"消息").c_str(), MB_OK | MB_ICONINFORMATION) == IDOK;
+    const UINT buttons = kind == MessageBoxKind::Question ? MB_OKCANCEL | MB_ICONQUESTION : MB_OK | MB_ICONINFORMATION;
+    return MessageBoxA(parent, shown.c_str(), UiText(u8"消息").c_str(), buttons) == IDOK;
 }
 
 }  // namespace
@@ -96,10 +99,10 @@ void CKRMessageBoxDlg::OpenLink() { s_pfnOpenUrl(m_strLinkUrl); }
 void CKRMessageBoxDlg::OpenUpgradePage() { s_pfnOpenUrl(UpgradePageUrl()); }
 
 bool ShowMessageBox(const char* text, bool upgradeLink, HWND parent, bool hasLink, const char* linkText,
-                    const char* linkUrl) {
+                    const char* linkUrl, MessageBoxKind kind) {
     CKRMessageBoxDlg box(text, hasLink, linkText, linkUrl, upgradeLink);
     if (!box.Create(parent, UiText(u8"消息").c_str(), kMessageBoxStyle, 0, 0, 0, 0, 0, nullptr))
-        return ShowSystemMessageBox(text, parent, hasLink ? linkUrl : nullptr);
+        return ShowSystemMessageBox(text, parent, hasLink ? linkUrl : nullptr, kind);
     box.ShowModal();
     return box.m_bResult;
 }

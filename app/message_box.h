@@ -6,8 +6,14 @@
 
 #include "window_base.h"
 
+// Without its skin the box is the system's: a question keeps OK and Cancel
+// there (closing it answers no, as Cancel does); a notice that only informs
+// shows OK alone. A caller that ignores the answer may say Notice; whatever is
+// not marked so stays a question, so that no way of closing says yes for the user.
+enum class MessageBoxKind { Question, Notice };
+
 bool ShowMessageBox(const char* text, bool upgradeLink, HWND parent, bool hasLink, const char* linkText,
-                    const char* linkUrl);
+                    const char* linkUrl, MessageBoxKind kind = MessageBoxKind::Question);
 
 class CKRMessageBoxDlg : public WindowImplBase {
 public:

@@ -124,6 +124,54 @@ TEST_F(MessageBoxTest, WithoutItsSkinTheSystemBoxShowsTheSameText) {
     EXPECT_EQ(g_systemBoxTexts, UiText(u8"消息") + "|notice\r\n\r\nhttp://example.invalid/page");
 }
 
+// How the user answers the system's box in the case under test.
+enum class SystemBoxAnswer { Ok, Cancel, CloseButton, Escape };
+SystemBoxAnswer g_systemBoxAnswer;
+bool g_systemBoxHadCancel;
+int g_systemBoxTicks;
+
+void CALLBACK AnswerSystemBox(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindSystemBox, reinterpret_cast<LPARAM>(&box));
+    if (!box || !GetDlgItem(box, IDOK)) return;
+    HWND cancel = GetDlgItem(box, IDCANCEL);
+    if (g_systemBoxTicks++ > 0) {
+        // Still open after the answer (a box without Cancel may ignore it): OK ends it.
+        if (g_systemBoxTicks > 40) PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        return;
+    }
+    g_systemBoxHadCancel = cancel != nullptr;
+    switch (g_systemBoxAnswer) {
+    case SystemBoxAnswer::Ok: PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0); break;
+    case SystemBoxAnswer::Cancel: PostMessageA(cancel ? cancel : GetDlgItem(box, IDOK), BM_CLICK, 0, 0); break;
+    case SystemBoxAnswer::CloseButton: PostMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    case SystemBoxAnswer::Escape: PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); break;
+    }
+}
+
+// The system's box stood in for the skinned one with OK alone, and closing it
+// said yes: the hosts fix ran after the user closed its question with the X.
+TEST_F(MessageBoxTest, WithoutItsSkinAQuestionKeepsItsNoAndANoticeShowsOkAlone) {
+    CPaintManagerUI::SetResourcePath("C:\\no such skin folder\\");
+    struct Case { MessageBoxKind kind; SystemBoxAnswer answer; bool result; const char* label; };
+    const Case cases[] = {
+        {MessageBoxKind::Question, SystemBoxAnswer::Ok, true, "question, OK"},
+        {MessageBoxKind::Question, SystemBoxAnswer::Cancel, false, "question, Cancel"},
+        {MessageBoxKind::Question, SystemBoxAnswer::CloseButton, false, "question, the close button"},
+        {MessageBoxKind::Question, SystemBoxAnswer::Escape, false, "question, Escape"},
+        {MessageBoxKind::Notice, SystemBoxAnswer::Ok, true, "notice, OK"},
+    };
+    for (const Case& c : cases) {
+        g_systemBoxAnswer = c.answer;
+        g_systemBoxHadCancel = false;
+        g_systemBoxTicks = 0;
+        UINT_PTR timer = SetTimer(nullptr, 0, 50, &AnswerSystemBox);
+        EXPECT_EQ(ShowMessageBox("fix it?", false, nullptr, false, nullptr, nullptr, c.kind), c.result) << c.label;
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(g_systemBoxHadCancel, c.kind == MessageBoxKind::Question) << c.label;
+    }
+}
+
 // The tray menu's exit command posts the quit message while a box may be open.
 void CALLBACK QuitWhileBoxIsOpen(HWND, UINT, UINT_PTR timer, DWORD) {
     if (FindWindowA("CKRMessageBoxDlg", nullptr)) {
