@@ -23,6 +23,8 @@ namespace {
 
 constexpr DWORD kMainWindowStyle = 0x10CF0000;  // visible overlapped window; the base strips the caption
 constexpr int kExitNoMainWindow = 3;
+// Each look may find a copy that turns out to be exiting.
+constexpr int kInstanceLooks = 3;
 
 }  // namespace
 
@@ -76,22 +78,33 @@ bool CNimbexApp::HandOffAtStart(int argc, char** argv) {
 }
 
 // False when this start must end: the running copy was handed the start, or
-// another start holds the instance but showed no window in time.
+// another copy holds the instance but showed no window and did not end in time.
+// A copy that is exiting has no window any more, or loses it right after the
+// hand-over: this start then waits for that copy's end and runs itself.
 bool CNimbexApp::ClaimFirstStart() {
-    HWND running = nullptr;
-    switch (ClaimSingleInstance(kRunningCopyWaitMs, running)) {
-    case StartRole::Run:
-        return true;
-    case StartRole::HandOver:
-        WriteLog("Nimbex exist...\n");
-        PostMessageA(running, WM_TRAY_CALLBACK, 0, WM_LBUTTONDOWN);
-        PostQuitMessage(1);
-        return false;
-    case StartRole::GiveUp:
-        WriteLog("Nimbex exist, but shows no window\n");
-        m_nExitCode = 1;
-        return false;
+    for (int look = 0; look < kInstanceLooks; ++look) {
+        HWND running = nullptr;
+        switch (ClaimSingleInstance(kRunningCopyWaitMs, running)) {
+        case StartRole::Run:
+            return true;
+        case StartRole::HandOver:
+            WriteLog("Nimbex exist...\n");
+            PostMessageA(running, WM_TRAY_CALLBACK, 0, WM_LBUTTONDOWN);
+            if (!RunningCopyStays(running)) {
+                WriteLog("Nimbex exist, but is exiting\n");
+                continue;
+            }
+            PostQuitMessage(1);
+            return false;
+        case StartRole::GiveUp:
+        case StartRole::Wait:
+            WriteLog("Nimbex exist, but shows no window\n");
+            m_nExitCode = 1;
+            return false;
+        }
     }
+    WriteLog("Nimbex exist, but each window found went away\n");
+    m_nExitCode = 1;
     return false;
 }
 

@@ -104,17 +104,32 @@ void MarkRunningCopy(HWND hwnd) {
     SetPropA(hwnd, kInstanceProperty, (HANDLE)1);
 }
 
+StartRole DecideStartRole(bool instanceTaken, bool windowAnswers, DWORD waitedMs, DWORD waitMs) {
+    // A copy of a build without the mutex is still found by its window.
+    if (windowAnswers) return StartRole::HandOver;
+    if (instanceTaken) return StartRole::Run;
+    // The holder is starting (no window yet) or exiting (window gone, its end
+    // still to come): either ends the wait, up to waitMs.
+    return waitedMs >= waitMs ? StartRole::GiveUp : StartRole::Wait;
+}
+
 StartRole ClaimSingleInstance(DWORD waitMs, HWND& running) {
     HANDLE mutex = InstanceMutex();
     for (DWORD waited = 0;; waited += kInstancePollMs) {
         bool owned = TakeInstanceMutex(mutex);
-        // A copy of a build without the mutex is still found by its window.
         running = FindRunningCopy();
-        if (running) return StartRole::HandOver;
-        if (owned) return StartRole::Run;
-        if (waited >= waitMs) return StartRole::GiveUp;
+        const StartRole role = DecideStartRole(owned, running != nullptr, waited, waitMs);
+        if (role != StartRole::Wait) return role;
         Sleep(kInstancePollMs);
     }
+}
+
+bool RunningCopyStays(HWND running, DWORD settleMs) {
+    for (DWORD waited = 0; waited < settleMs; waited += kInstancePollMs) {
+        if (!IsWindow(running)) return false;
+        Sleep(kInstancePollMs);
+    }
+    return IsWindow(running) != FALSE;
 }
 
 void RouteUiTraceToLog() {

@@ -148,18 +148,83 @@ TEST(StartupSteps, RunningCopyIsFoundByItsProperty) {
 
 struct MutexHolder {
     HANDLE taken, release;
+    bool abandon = false;   // end without releasing it, as a process that ends does
 };
 
 // A thread entry (stdcall on i686, which a lambda cannot be): takes the
 // instance mutex like another start, holds it until released.
 DWORD WINAPI HoldInstanceMutex(LPVOID param) {
     auto* h = static_cast<MutexHolder*>(param);
-    HANDLE mutex = CreateMutexA(nullptr, TRUE, "Local\\NimbexSingleInstance");
+    // Taken by a wait: when the mutex exists already, creating it owns nothing.
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, "Local\\NimbexSingleInstance");
+    WaitForSingleObject(mutex, INFINITE);
     SetEvent(h->taken);
     WaitForSingleObject(h->release, INFINITE);
-    ReleaseMutex(mutex);
+    if (!h->abandon) ReleaseMutex(mutex);
     CloseHandle(mutex);
     return 0;
+}
+
+// An exit destroys the window, then lets a DNS change finish for up to a
+// minute while the process still holds the instance. A start in that time gave
+// up after 10 s and ended without a window; it waits for the exiting copy now.
+TEST(StartupSteps, AStartWaitsOutAnExitingCopyThatHasNoWindowAnyMore) {
+    struct Case { bool taken; bool window; DWORD waitedMs; StartRole role; const char* label; };
+    const Case cases[] = {
+        {true, false, 0, StartRole::Run, "first start"},
+        {false, true, 0, StartRole::HandOver, "a running copy answers"},
+        {true, true, 0, StartRole::HandOver, "a copy of a build without the mutex"},
+        {false, false, 11000, StartRole::Wait, "holder without window, 11 s in"},
+        {false, false, kExitDnsChangeWaitMs + 1000, StartRole::Wait, "holder ending its exit's DNS wait"},
+        {false, false, kRunningCopyWaitMs, StartRole::GiveUp, "holder neither shows a window nor ends"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecideStartRole(c.taken, c.window, c.waitedMs, kRunningCopyWaitMs), c.role) << c.label;
+
+    // The exiting copy's end gives the instance up unreleased: the waiting start runs.
+    HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    MutexHolder holder = {taken, release, true};
+    HANDLE thread = CreateThread(nullptr, 0, &HoldInstanceMutex, &holder, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(taken, 10000), WAIT_OBJECT_0);
+    HWND running = nullptr;
+    EXPECT_EQ(ClaimSingleInstance(300, running), StartRole::GiveUp) << "held";
+    SetEvent(release);
+    EXPECT_EQ(ClaimSingleInstance(10000, running), StartRole::Run) << "its holder ended";
+    WaitForSingleObject(thread, 10000);
+    // This thread holds the instance now; the next test needs it free.
+    HANDLE instance = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, "Local\\NimbexSingleInstance");
+    EXPECT_TRUE(ReleaseMutex(instance));
+    CloseHandle(instance);
+    for (HANDLE h : {thread, taken, release}) CloseHandle(h);
+}
+
+// A start that handed over just as the running copy began to exit: the copy's
+// window goes at once, and the start must not end on that hand-over.
+TEST(StartupSteps, AHandOverCountsOnlyWhenTheRunningWindowStays) {
+    HWND stays = CreateWindowA("STATIC", "stays", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(RunningCopyStays(stays, 300));
+    DestroyWindow(stays);
+
+    // Only a window's own thread destroys it: the copy that exits is a thread.
+    struct ExitingCopy {
+        static DWORD WINAPI Run(LPVOID param) {
+            auto* copy = static_cast<ExitingCopy*>(param);
+            copy->window = CreateWindowA("STATIC", "exiting", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+            SetEvent(copy->created);
+            WaitForSingleObject(copy->exit, INFINITE);
+            DestroyWindow(copy->window);
+            return 0;
+        }
+        HANDLE created, exit;
+        HWND window;
+    } copy = {CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr), nullptr};
+    HANDLE thread = CreateThread(nullptr, 0, &ExitingCopy::Run, &copy, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(copy.created, 10000), WAIT_OBJECT_0);
+    SetEvent(copy.exit);
+    EXPECT_FALSE(RunningCopyStays(copy.window, 5000));
+    WaitForSingleObject(thread, 10000);
+    for (HANDLE h : {thread, copy.created, copy.exit}) CloseHandle(h);
 }
 
 // Two starts at the same instant both looked for a window before either had one.
