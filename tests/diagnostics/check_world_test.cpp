@@ -73,6 +73,28 @@ TEST_F(MainWorldCheck, RoundRobinAnswersPassEveryCheck) {
     }
 }
 
+// The connection shows no DNS server of its own; the system's server (on ::1)
+// answers, as the provider's remembered server does.
+class SystemDnsWorldCheck : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        SaveProviderServer(World("PDNS1"));
+    }
+};
+
+// With the connection's first DNS server blank, round-robin answers failed the
+// DNS stage whenever the two first addresses differed: the whole answer of
+// the system's servers was never asked for.
+TEST_F(SystemDnsWorldCheck, RoundRobinAnswersFromTheSystemsServersPassEveryCheck) {
+    for (int run = 0; run < 4; ++run) {
+        ProgramRun check = Nxdiag("check lines.kvdns.net", kFastWaits);
+        EXPECT_EQ(check.exitCode, 0u) << "run " << run << "\n" << check.out << check.err;
+        EXPECT_THAT(check.out, HasSubstr("local dns (system): 10.70.1.1"));
+        EXPECT_THAT(check.out, HasSubstr("stage 4: dns passed"));
+    }
+}
+
 TEST_F(DeadSitesWorld, NxdiagCheckEndsAtTheNetworkStageWhenNoSiteAnswers) {
     ExpectChecks({{"healthy.kvdns.net", 1, Lines({"stage 1: network failed"})}});
 }

@@ -24,6 +24,8 @@
 #   DhcpPublicWorld*    DNS from DHCP (no static value in the test's registry,
 #   DhcpProviderWorld*  the servers in use in resolv.conf): 114.114.114.114,
 #   DhcpWorld*          the provider's PDNS1, or the machine's LOCAL1 first
+#   SystemDnsWorld*     the system's only DNS server is LOCAL1 on ::1: the
+#                       adapter's IPv4 server list is blank
 #   NoRouteWorld*       the default route removed
 # With --run, COMMAND runs inside the namespace in the main phase, with the
 # NXW_* variables, WINEPREFIX and NXW_RUN_DIR (the folder of nxdiag.exe and
@@ -100,7 +102,8 @@ start_dns_servers() {
     printf '10.9.0.1 multi.nxtest\n10.9.0.2 multi.nxtest\n10.9.1.53 both.nxtest\n' > "$work/local1.hosts"
     records_for local1 >> "$work/local1.hosts"
     # The machine's servers give their answers a TTL (a stale one has time left).
-    nxtest_dnsmasq "$NXW_LOCAL1" --local-ttl=300 --addn-hosts="$work/local1.hosts" \
+    # It also listens on ::1, the system's only server in the SystemDns phase.
+    nxtest_dnsmasq "$NXW_LOCAL1" --listen-address=::1 --local-ttl=300 --addn-hosts="$work/local1.hosts" \
         --addn-hosts="$work/provider-local.hosts" \
         --dns-rr=dup.nxtest,1,0A090005 --dns-rr=dup.nxtest,1,0A090005 \
         --dns-rr=dup.nxtest,1,0A090006 \
@@ -197,6 +200,9 @@ set_resolv_conf "$NXW_PDNS1" "$NXW_LOCAL1"
 run_tests 'DhcpProviderWorld*' optional
 set_resolv_conf "$NXW_LOCAL1" "$NXW_LOCAL2"
 run_tests 'DhcpWorld*' optional
+set_resolv_conf ::1
+run_tests 'SystemDnsWorld*' optional
+set_resolv_conf "$NXW_LOCAL1" "$NXW_LOCAL2"
 
 ip -n "$peer" addr del "$NXW_SITE1/24" dev lo || fail "cannot remove the probe sites"
 run_tests 'DeadSitesWorld*' optional
