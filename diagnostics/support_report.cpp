@@ -112,6 +112,13 @@ std::vector<std::string> LastLines(const std::string& text, size_t count) {
     return lines;
 }
 
+std::vector<std::string> LastLinesOfTail(const std::string& tail, bool wholeText, size_t count) {
+    if (wholeText) return LastLines(tail, count);
+    const size_t end = tail.find('\n');
+    if (end == std::string::npos) return {};
+    return LastLines(tail.substr(end + 1), count);
+}
+
 std::string SupportReportFileName(int year, int month, int day, int hour, int minute, int second) {
     char stamp[40];
     snprintf(stamp, sizeof(stamp), "-%04d%02d%02d-%02d%02d%02d.txt", year, month, day, hour, minute, second);

@@ -43,6 +43,9 @@ std::string MaskSecrets(const std::string& line);
 
 // The last count lines of a log's text (line ends dropped).
 std::vector<std::string> LastLines(const std::string& text, size_t count);
+// The same for the end of a longer text: unless tail is the whole text, what
+// comes before its first line end is the rest of a cut line, and is dropped.
+std::vector<std::string> LastLinesOfTail(const std::string& tail, bool wholeText, size_t count);
 
 // "Nimbex支持报告-yyyymmdd-hhmmss.txt" (ANSI) for the given local time parts.
 std::string SupportReportFileName(int year, int month, int day, int hour, int minute, int second);

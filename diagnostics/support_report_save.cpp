@@ -9,7 +9,6 @@
 
 #include "diag_log.h"
 #include "dns_config.h"
-#include "hosts_file.h"
 #include "layers_read.h"
 #include "settings.h"
 
@@ -41,14 +40,41 @@ std::string NowText() {
     return text;
 }
 
-std::vector<std::string> LogTail() {
-    std::string content;
-    // The log is read with the hosts file's bounded reader: same needs.
-    if (ReadHostsFile(kLogFilePath, content) != HostsRead::Read) return {};
-    return LastLines(content, kReportLogLines);
+bool IsTakenError(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+// "name-n.txt" for "name.txt" (the number goes before the extension).
+std::string NumberedName(const std::string& name, int n) {
+    const size_t dot = name.find_last_of('.');
+    const size_t at = dot == std::string::npos ? name.size() : dot;
+    return name.substr(0, at) + "-" + std::to_string(n) + name.substr(at);
 }
 
 }  // namespace
+
+std::vector<std::string> ReadLogTail(const std::string& path, size_t count) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    LARGE_INTEGER size = {};
+    std::string tail;
+    bool read = GetFileSizeEx(file, &size) != FALSE;
+    const LONGLONG start = size.QuadPart > (LONGLONG)kLogTailBytes ? size.QuadPart - kLogTailBytes : 0;
+    LARGE_INTEGER at = {};
+    at.QuadPart = start;
+    read = read && SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+    if (read) tail.resize((size_t)(size.QuadPart - start));
+    size_t done = 0;
+    while (read && done < tail.size()) {
+        DWORD got = 0;
+        read = ReadFile(file, &tail[done], (DWORD)(tail.size() - done), &got, nullptr) != FALSE;
+        if (got == 0) break;  // the file was cut meanwhile
+        done += got;
+    }
+    CloseHandle(file);
+    if (!read) return {};
+    tail.resize(done);
+    return LastLinesOfTail(tail, start == 0, count);
+}
 
 AdapterFacts ReadActiveAdapterFacts() {
     AdapterFacts facts;
@@ -90,18 +116,31 @@ SupportFacts GatherSupportFacts(const std::string& domain) {
     if (!domain.empty()) facts.layers = ReadLayers(domain);
     facts.adapter = ReadActiveAdapterFacts();
     facts.loggingOn = GetFileAttributesA(kLogMarkerPath) != INVALID_FILE_ATTRIBUTES;
-    if (facts.loggingOn) facts.logLines = LogTail();
+    if (facts.loggingOn) facts.logLines = ReadLogTail(kLogFilePath, kReportLogLines);
     return facts;
 }
 
-bool WriteReportFile(const std::string& path, const std::string& text) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+ReportWrite WriteReportFile(const std::string& path, const std::string& text, bool replace) {
+    // CREATE_NEW decides "taken" in the same step as the creation: no file
+    // that appears meanwhile is written over.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, replace ? CREATE_ALWAYS : CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return IsTakenError(GetLastError()) ? ReportWrite::Exists : ReportWrite::Failed;
     DWORD written = 0;
     bool ok = WriteFile(file, text.data(), (DWORD)text.size(), &written, nullptr) && written == text.size();
     CloseHandle(file);
     if (!ok) DeleteFileA(path.c_str());
-    return ok;
+    return ok ? ReportWrite::Written : ReportWrite::Failed;
+}
+
+std::string SaveReportInFolder(const std::string& folder, const std::string& name, const std::string& text) {
+    for (int n = 1; n < 100; ++n) {
+        const std::string path = folder + (n == 1 ? name : NumberedName(name, n));
+        const ReportWrite result = WriteReportFile(path, text, false);
+        if (result == ReportWrite::Written) return path;
+        if (result == ReportWrite::Failed) break;
+    }
+    return std::string();
 }
 
 std::string SaveSupportReport(const std::string& text) {
@@ -111,11 +150,11 @@ std::string SaveSupportReport(const std::string& text) {
         SupportReportFileName(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
     char desktop[MAX_PATH] = {};
     if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop))) {
-        const std::string path = std::string(desktop) + "\\" + name;
-        if (WriteReportFile(path, text)) return path;
+        const std::string path = SaveReportInFolder(std::string(desktop) + "\\", name, text);
+        if (!path.empty()) return path;
     }
-    const std::string path = GetProgramDir() + name;
-    if (WriteReportFile(path, text)) return path;
+    const std::string path = SaveReportInFolder(GetProgramDir(), name, text);
+    if (!path.empty()) return path;
     WriteLog("support report could not be saved: %lu\n", (unsigned long)GetLastError());
     return std::string();
 }

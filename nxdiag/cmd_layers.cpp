@@ -2,9 +2,6 @@
 // side by side (the table of the window's layers list), then the verdict.
 // With --fix the verdict's fix runs, and the layers are read and printed
 // again. The exit code names the kind of stale layer (listed in its usage).
-//
-// nxdiag report DOMAIN FILE: the support report for DOMAIN written to FILE
-// (no check ran in this process, so its sections say so).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -14,13 +11,11 @@
 #include "layers_read.h"
 #include "program_key.h"
 #include "nxdiag_commands.h"
-#include "support_report_save.h"
 
 const char kLayersUsage[] =
     "DOMAIN [--fix]\n  (exit codes: 0 every layer agrees, 10 a hosts file line, 11 a connection DNS server,"
     " 12 the resolver cache, 13 the public resolver, 14 no provider server answered,"
     " 15 a layer that could not be read)";
-const char kReportUsage[] = "DOMAIN FILE";
 
 namespace {
 
@@ -53,13 +48,4 @@ int RunLayers(int argc, char** argv) {
         verdict = PrintLayers(domain, rows);
     }
     return LayersExitCode(verdict.layer);
-}
-
-int RunReport(int argc, char** argv) {
-    if (argc != 3) return PrintUsage({"report", kReportUsage, RunReport});
-    if (!CheckNameArgument(argv[1], "domain")) return 2;
-    const std::string text = SupportReportText(GatherSupportFacts(argv[1]));
-    if (!WriteReportFile(argv[2], text)) return PrintError("cannot write %s", argv[2]);
-    PrintText("%s\n", argv[2]);
-    return 0;
 }

@@ -78,20 +78,24 @@ int PrintError(const char* format, ...) {
     return 1;
 }
 
-static void PrintCommands() {
-    fprintf(stderr, "usage: nxdiag COMMAND [ARGS]\n");
+static void PrintCommands(FILE* stream) {
+    fprintf(stream, "usage: nxdiag COMMAND [ARGS]\n");
     for (const NxdiagCommand& command : kCommands)
-        fprintf(stderr, "  nxdiag %s %s\n", command.name, command.usage);
+        fprintf(stream, "  nxdiag %s %s\n", command.name, command.usage);
 }
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        PrintCommands();
+        PrintCommands(stderr);
         return 2;
+    }
+    if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
+        PrintCommands(stdout);
+        return 0;
     }
     for (const NxdiagCommand& command : kCommands)
         if (strcmp(argv[1], command.name) == 0) return command.run(argc - 1, argv + 1);
     fprintf(stderr, "nxdiag: unknown command '%s'\n", argv[1]);
-    PrintCommands();
+    PrintCommands(stderr);
     return 2;
 }
