@@ -165,6 +165,46 @@ TEST_F(MainWorldLayersWindow, AHostsPinIsShownWithItsLineAndFixedAfterAsking) {
     EXPECT_FALSE(UiIsVisible(pm(), "btn_layers_fix"));
 }
 
+// The fix changes what the user was shown and asked about: a hosts file
+// edited between the reading and the click is left as it is, read again, and
+// the lines as they are now are asked about again.
+TEST_F(MainWorldLayersWindow, AHostsFileChangedBeforeTheFixIsLeftReadAndAskedAgain) {
+    const int line = WindowsHostsLine("pinned.kvdns.net");
+    ASSERT_GT(line, 0);
+    const std::string pinned = World("PINNED_HOSTS");
+    OpenLayers("pinned.kvdns.net");
+    ASSERT_TRUE(UiIsShown(pm(), "btn_layers_fix"));
+
+    // After the reading: lines inserted above the pin, and a second pin.
+    const std::string edited = "# 1\r\n# 2\r\n# 3\r\n" + m_windowsHosts + "\r\n10.77.0.1 pinned.kvdns.net\r\n";
+    const std::vector<HostsLine> now = FindHostsLines(edited, "pinned.kvdns.net");
+    ASSERT_EQ(now.size(), 2u);
+    WriteFileBytes(SystemHostsPath(), edited);
+    ASSERT_TRUE(UiClick(pm(), "btn_layers_fix"));
+    ASSERT_TRUE(PumpUntil([&] { return g_boxes == 1; }, 10000));
+    EXPECT_THAT(AnsiToUtf8(g_lastBoxText), HasSubstr("将注释掉hosts文件第" + std::to_string(line) + "行："));
+    ASSERT_TRUE(PumpUntil([&] { return m_window->State().layersPhase == LayersPhase::Fixing; }, 10000));
+    ASSERT_TRUE(ReadDone());
+    EXPECT_EQ(ReadFileBytes(SystemHostsPath()), edited) << "no line changed that the user was not shown";
+    EXPECT_THAT(Message(), HasSubstr("hosts文件在读取之后已被改动，未作修改"));
+    const std::string first = std::to_string(now[0].number), second = std::to_string(now[1].number);
+    EXPECT_THAT(Rows(), HasSubstr("hosts文件 第" + first + "行|" + pinned + "|不一致|"));
+    EXPECT_THAT(Rows(), HasSubstr("hosts文件 第" + second + "行|10.77.0.1|不一致|"));
+
+    // Asked again, about both lines where they are now; then both are fixed.
+    ASSERT_TRUE(UiIsShown(pm(), "btn_layers_fix"));
+    ASSERT_TRUE(UiClick(pm(), "btn_layers_fix"));
+    ASSERT_TRUE(PumpUntil([&] { return g_boxes == 2; }, 10000));
+    EXPECT_THAT(AnsiToUtf8(g_lastBoxText), HasSubstr("将注释掉hosts文件第" + first + "," + second + "行："));
+    ASSERT_TRUE(PumpUntil([&] { return m_window->State().layersPhase == LayersPhase::Fixing; }, 10000));
+    ASSERT_TRUE(ReadDone());
+    EXPECT_THAT(Message(), HasSubstr("已注释掉hosts文件第" + first + "," + second + "行，原文件备份为 "));
+    EXPECT_THAT(FindHostsLines(ReadFileBytes(SystemHostsPath()), "pinned.kvdns.net"), ::testing::IsEmpty());
+    const std::string backup = Message().substr(Message().find("备份为 ") + std::string("备份为 ").size());
+    EXPECT_EQ(ReadFileBytes(backup), edited);
+    DeleteFileA(backup.c_str());
+}
+
 TEST_F(MainWorldLayersWindow, AStaleConnectionServerIsNamedWithItsTimeAndSwitched) {
     const std::string oldAddress = World("STALE_OLD"), newAddress = World("STALE_NEW");
     EXPECT_EQ(OpenLayers("stale.kvdns.net"),
