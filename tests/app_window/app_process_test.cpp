@@ -273,4 +273,33 @@ TEST_F(NimbexProcessTest, SecondStartDuringTheFirstFrameWaitsForTheTrayIconThenH
     remove(kLogFilePath);
 }
 
+// Stands in for a copy in its exit: the window is gone, and the process holds
+// the instance while it lets a DNS change finish; its end gives the instance
+// up unreleased.
+DWORD WINAPI HoldInstanceAsAnExitingCopy(LPVOID endAfterMs) {
+    HANDLE instance = CreateMutexA(nullptr, FALSE, "Local\\NimbexSingleInstance");
+    WaitForSingleObject(instance, INFINITE);
+    Sleep((DWORD)(UINT_PTR)endAfterMs);
+    CloseHandle(instance);
+    return 0;
+}
+
+// A start during an exit's wait for a DNS change (up to a minute) waited 10 s
+// for a window that was gone, and ended with nothing shown.
+TEST_F(NimbexProcessTest, AStartDuringAnExitWaitsForItsEndAndShowsTheWindow) {
+    NimbexInstall install("start_during_exit");
+    HANDLE exiting = CreateThread(nullptr, 0, &HoldInstanceAsAnExitingCopy, (LPVOID)(UINT_PTR)14000, 0, nullptr);
+    Sleep(200);
+    NimbexProcess next(install, "");
+    EXPECT_FALSE(next.WaitForExit(12000)) << "the start waits for the exiting copy";
+    EXPECT_EQ(next.WaitForMainWindow(0), nullptr);
+    ASSERT_EQ(WaitForSingleObject(exiting, 30000), WAIT_OBJECT_0);
+    CloseHandle(exiting);
+    HWND window = next.WaitForMainWindow();
+    ASSERT_NE(window, nullptr) << "then it runs";
+    WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_TRUE(next.ExitThroughTrayMenu(window));
+}
+
 }  // namespace
