@@ -341,7 +341,8 @@ void CKRMainDlg::OnUpgradeClick() {
     switch (m_state.userRank) {
     case 0:
         ShowMessageBox(Ansi("如果您是企业用户，建议选择商业版，如果您是个人用户，建议选择VIP版。").c_str(), true, m_hWnd,
-                       true, Ansi("升级VIP版").c_str(), ProviderPage("/user/nimbexVIP.php?type=1").c_str());
+                       true, Ansi("升级VIP版").c_str(), ProviderPage("/user/nimbexVIP.php?type=1").c_str(),
+                       MessageBoxKind::Notice);
         break;
     case 1: CKRMessageBoxDlg::s_pfnOpenUrl(ProviderPage("/user/nimbexVIP.php?type=2")); break;
     case 2: CKRMessageBoxDlg::s_pfnOpenUrl(ProviderPage("/user/nimbex.php?type=2")); break;
@@ -416,7 +417,7 @@ void CKRMainDlg::RemoteAssistance() {
         std::string tip = ReadSetting("Text", "TandrixBtnTip", Ansi("非付费域名不能使用此服务").c_str());
         std::string caption = ReadSetting("Text", "TandrixMsgBoxText", Ansi("关于“Tandrix”远程协助").c_str());
         std::string url = ReadSetting("URL", "TandrixUrl", "http://www.tandrix.com");
-        ShowMessageBox(tip.c_str(), false, m_hWnd, true, caption.c_str(), url.c_str());
+        ShowMessageBox(tip.c_str(), false, m_hWnd, true, caption.c_str(), url.c_str(), MessageBoxKind::Notice);
     } else {
         std::string vendor = ReadSetting("VendorInfo", "VendorID", "18");
         if (m_workers.remoteAssistance) m_workers.remoteAssistance(vendor);

@@ -39,6 +39,8 @@ const char* const kStageAnimations[] = {"net.gif", "dns.gif", "dns-cache.gif"};
 
 const char* const kRankBadges[] = {"rank_free.png", "rank_vip.png", "rank_enterprise.png", "rank_personal.png",
                                    "",              "rank_nat.png", "rank_natmobile.png",  "rank_nat_yun.png"};
+// What each badge's picture says, for screen readers.
+const char* const kRankNames[sizeof(kRankBadges) / sizeof(kRankBadges[0])] = {"免费", "VIP", "企业", "个人", "", "NAT", "NAT移动", "NAT云"};
 
 CGifUI* AsGif(CControlUI* control) {
     return control ? static_cast<CGifUI*>(control->GetInterface("GifAnim")) : nullptr;
@@ -190,7 +192,11 @@ void CKRMainDlg::ShowLoginResult(const AccountTerms& terms) {
     if (upgrade && (rank == 0 || rank == 1 || rank == 3))
         upgrade->SetText(UiText(rank == 0 ? "升级为付费服务" : "升级为企业服务"));
     m_state.upgradeShown = false;
-    if (CControlUI* badge = FindControl("headImage")) badge->SetBkImage(rank >= 0 && rank < 8 ? kRankBadges[rank] : "");
+    if (CControlUI* badge = FindControl("headImage")) {
+        const bool known = rank >= 0 && rank < (int)(sizeof(kRankBadges) / sizeof(kRankBadges[0]));
+        badge->SetBkImage(known ? kRankBadges[rank] : "");
+        badge->SetAttribute("accname", known ? UiText(kRankNames[rank]) : "");
+    }
     ShowMainLayout();
 }
 
@@ -210,7 +216,7 @@ void CKRMainDlg::ShowLoginFailed(const std::string& text) {
 void CKRMainDlg::ShowSubnetConflict() {
     FinishStartup();   // the tray icon comes before any login result
     ShowMessageBox(UiText("NimbexIP网段与本机IP网段冲突，请在动态域名客户端上切换网段后重新登录").c_str(), false, m_hWnd,
-                   false, "", "");
+                   false, "", "", MessageBoxKind::Notice);
     SetLabel("label_message0", "");
     m_state.loginRunning = false;
 }

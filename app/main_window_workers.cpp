@@ -16,14 +16,12 @@
 #include "fixed_wait.h"
 #include "framework/worker_thread.h"
 #include "message_box.h"
+#include "startup_steps.h"
 #include "support_report_save.h"
 #include "uilib.h"
 
 namespace {
 
-// How long the exit waits for a started DNS change: its netsh commands and
-// fixed waits take tens of seconds.
-constexpr DWORD kDnsChangeExitWaitMs = 60000;
 
 struct WorkerRun {
     std::function<void()> body;
@@ -353,7 +351,7 @@ void CKRMainDlg::FinishDnsChange(DnsChangeKind kind, DnsChangeOutcome outcome) {
     SetStill("control_gif", changed ? "det_ok.png" : "det_failed.png");
     if (!changed) return;
     ApplyState();   // the page shows the outcome behind the notice
-    ShowMessageBox(UiText("修复完成，请重新检测").c_str(), false, m_hWnd, false, "", "");
+    ShowMessageBox(UiText("修复完成，请重新检测").c_str(), false, m_hWnd, false, "", "", MessageBoxKind::Notice);
 }
 
 // --- layers and the support report --------------------------------------------
@@ -443,7 +441,8 @@ void CKRMainDlg::FinishSupportReport(const std::string& text, const std::string&
     const bool copied = !text.empty() && CopyTextToClipboard(m_hWnd, text);
     WriteLog("support report saved to \"%s\", %s the clipboard\n", path.c_str(), copied ? "on" : "not on");
     ApplyState();
-    ShowMessageBox(SupportReportNotice(path, copied).c_str(), false, m_hWnd, false, "", "");
+    ShowMessageBox(SupportReportNotice(path, copied).c_str(), false, m_hWnd, false, "", "",
+                   MessageBoxKind::Notice);
 }
 
 // --- the end ----------------------------------------------------------------
@@ -455,7 +454,7 @@ bool CKRMainDlg::WaitForDnsChanges(const char* why) {
     CWorkerThread* layerFix = m_state.layersPhase == LayersPhase::Fixing ? m_pLayersThread : nullptr;
     bool ended = true;
     for (CWorkerThread* dns : {m_pDnsRepairThread, m_pDnsSetThread, layerFix})
-        if (dns && !dns->Wait(kDnsChangeExitWaitMs)) {
+        if (dns && !dns->Wait(kExitDnsChangeWaitMs)) {
             WriteLog("DNS change still running at %s\n", why);
             ended = false;
         }

@@ -137,6 +137,26 @@ TEST_F(WindowAccessTest, EveryPageShowsAReaderNamedControlsAndEscapeGoesBack) {
     }
 }
 
+// The rank showed as a picture only, which a reader passes over.
+TEST_F(WindowAccessTest, TheRankBadgeIsReadAsTheAccountsRank) {
+    LogInByKeys();
+    struct Case { int rank; const char* name; };
+    for (const Case& c : {Case{1, "VIP"}, Case{2, "企业"}, Case{3, "个人"}, Case{5, "NAT"}, Case{6, "NAT移动"},
+                          Case{7, "NAT云"}, Case{0, "免费"}}) {
+        AccountTerms terms;
+        terms.rank = c.rank;
+        window->ShowLoginResult(terms);
+        const std::vector<AccNode> tree = AccTree(hwnd);
+        EXPECT_TRUE(Has(tree, ROLE_SYSTEM_GRAPHIC, c.name)) << "rank " << c.rank << ":\n" << AccTreeText(tree);
+        ExpectReadable("home");
+    }
+    // A rank without a badge leaves nothing to read.
+    AccountTerms unknown;
+    unknown.rank = 4;
+    window->ShowLoginResult(unknown);
+    for (const AccNode& node : AccTree(hwnd)) EXPECT_NE(node.role, ROLE_SYSTEM_GRAPHIC) << node.name;
+}
+
 TEST_F(WindowAccessTest, TheLoginButtonsDefaultActionLogsIn) {
     std::atomic<int> logins{0};
     g_fakeWorkers.login = [&](ILoginView& view) {

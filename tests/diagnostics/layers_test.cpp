@@ -247,8 +247,9 @@ TEST(LayersVerdict, TheProvidersServersTogetherAreTheReference) {
     EXPECT_EQ(ReferenceAddresses(rows), (std::vector<std::string>{kNew, kOther}));
     EXPECT_EQ(DecideVerdict(rows).layer, StaleLayer::None);
     for (const LayerRow& row : rows) {
-        if (row.kind != LayerKind::HostsFile && row.kind != LayerKind::PublicResolver)
+        if (row.kind != LayerKind::HostsFile && row.kind != LayerKind::PublicResolver) {
             EXPECT_EQ(RowAgreement(row, ReferenceAddresses(rows)), Agreement::Agrees) << LayerNameText(row);
+        }
     }
     // An answer with one address outside the set still differs; no answer is no agreement.
     rows[2].addresses = {kOther, kOld};
