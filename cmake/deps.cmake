@@ -4,6 +4,10 @@ set(_src "${NIMBEX_DEPS}/src")
 # libcurl: static, Schannel, HTTP(S) only; one prefix per architecture.
 find_package(CURL CONFIG REQUIRED PATHS "${NIMBEX_DEPS}/curl-${NIMBEX_ARCH}" NO_DEFAULT_PATH)
 
+# c-ares: static, for DNS queries that must reach the server they name, of
+# either address family (the platform's DnsQuery_A takes IPv4 servers only).
+find_package(c-ares CONFIG REQUIRED PATHS "${NIMBEX_DEPS}/c-ares-${NIMBEX_ARCH}" NO_DEFAULT_PATH)
+
 # zlib linked in: Windows has no zlib1.dll beside a shipped program.
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)

@@ -1,5 +1,5 @@
 # Machine setup for Nimbex: Debian packages, locale, Debian sources of our
-# dependencies, a static libcurl per architecture and the emulation of the
+# dependencies, a static libcurl and c-ares per architecture and the emulation of the
 # 32-bit build (scripts/emulation.sh). Sourced by ./nimbex.
 # Idempotent: a second run finds everything in place and returns in seconds.
 
@@ -17,7 +17,7 @@ SETUP_PACKAGES=(
 # The 32-bit build runs under qemu-user 10 from bookworm-backports (see
 # scripts/emulation.sh); wine32's preloader must stay away from it.
 QEMU_PACKAGE=qemu-user QEMU_MIN_VERSION=1:10 QEMU_SUITE=bookworm-backports
-DEP_SOURCES=(curl zlib pugixml googletest)
+DEP_SOURCES=(curl zlib pugixml googletest c-ares)
 
 setup_key() {
     cat "$ROOT/scripts/setup.sh" "$ROOT"/cmake/toolchain-*.cmake | sha1sum | cut -c1-16
@@ -155,6 +155,25 @@ build_curl() {   # $1: win32|win64 -> $DEPS/curl-<version>-<arch>
     ln -sfn "$prefix" "$DEPS/curl-$arch"
 }
 
+build_cares() {   # $1: win32|win64 -> $DEPS/c-ares-<version>-<arch>
+    local arch=$1 prefix version
+    version=$(basename "$(readlink "$DEPS/src/c-ares/tree")" | sed 's/^c-ares-//')
+    prefix="$DEPS/c-ares-$version-$arch"
+    [ -f "$prefix/.done" ] && return 0
+    echo "setup: building static c-ares for $arch"
+    rm -rf "$prefix" "$DEPS/build/c-ares-$arch"
+    # 1.18's inet_net_pton.c uses INADDRSZ, which only its non-Windows headers define.
+    cmake -S "$DEPS/src/c-ares/tree" -B "$DEPS/build/c-ares-$arch" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$arch.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS=-DINADDRSZ=4 \
+        -DCARES_STATIC=ON -DCARES_SHARED=OFF -DCARES_BUILD_TOOLS=OFF -DCARES_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$DEPS/build/c-ares-$arch" >/dev/null
+    cmake --install "$DEPS/build/c-ares-$arch" >/dev/null
+    rm -rf "$DEPS/build/c-ares-$arch"
+    touch "$prefix/.done"
+    ln -sfn "$prefix" "$DEPS/c-ares-$arch"
+}
+
 cmd_setup() {
     local start=$SECONDS
     as_root mkdir -p "$DEPS/src"
@@ -167,6 +186,8 @@ cmd_setup() {
     fetch_sources
     build_curl win32
     build_curl win64
+    build_cares win32
+    build_cares win64
     ensure_binfmt
     setup_key > "$DEPS/setup.stamp"
     echo "setup: ready in $((SECONDS - start)) s"

@@ -41,6 +41,7 @@ std::vector<std::string> CommandsRecordedDuring(const std::function<void()>& act
 
 // One fixture per topology of the world script (it runs them by these names).
 class MainWorld : public WorldTest {};
+class DualStackWorld : public WorldTest {};
 class CrowdedWorld : public WorldTest {};
 class NoRouteWorld : public WorldTest {};
 // The provider's world in its failure phases.

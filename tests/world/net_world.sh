@@ -26,6 +26,7 @@
 #   DhcpWorld*          the provider's PDNS1, or the machine's LOCAL1 first
 #   SystemDnsWorld*     the system's only DNS server is LOCAL1 on ::1: the
 #                       adapter's IPv4 server list is blank
+#   DualStackWorld*     LOCAL1 on ::1 in front of LOCAL2, as a router gives it
 #   NoRouteWorld*       the default route removed
 # With --run, COMMAND runs inside the namespace in the main phase, with the
 # NXW_* variables, WINEPREFIX and NXW_RUN_DIR (the folder of nxdiag.exe and
@@ -100,6 +101,7 @@ start_dns_servers() {
     # The machine's first server: several addresses, a duplicate, a CNAME chain.
     records_for local > "$work/provider-local.hosts"
     printf '10.9.0.1 multi.nxtest\n10.9.0.2 multi.nxtest\n10.9.1.53 both.nxtest\n' > "$work/local1.hosts"
+    printf '10.9.3.1 dual.nxtest\nfd00:9::31 dual.nxtest\nfd00:9::32 dual.nxtest\n' >> "$work/local1.hosts"
     records_for local1 >> "$work/local1.hosts"
     # The machine's servers give their answers a TTL (a stale one has time left).
     # It also listens on ::1, the system's only server in the SystemDns phase.
@@ -202,6 +204,9 @@ set_resolv_conf "$NXW_LOCAL1" "$NXW_LOCAL2"
 run_tests 'DhcpWorld*' optional
 set_resolv_conf ::1
 run_tests 'SystemDnsWorld*' optional
+# An IPv6 server in front of the IPv4 one, as a router advertises it.
+set_resolv_conf ::1 "$NXW_LOCAL2"
+run_tests 'DualStackWorld*' optional
 set_resolv_conf "$NXW_LOCAL1" "$NXW_LOCAL2"
 
 ip -n "$peer" addr del "$NXW_SITE1/24" dev lo || fail "cannot remove the probe sites"
