@@ -11,6 +11,7 @@ namespace {
 // -1: not decided yet; 0: off; 1: on. Decided once per process.
 int g_nLogSwitch = -1;
 LogClock g_pfnClock = &GetLocalTime;
+unsigned long long g_nRotateBytes = kLogRotateBytes;
 
 // Held while one entry is appended, across the program's threads and copies.
 // A writer that waits too long (a copy hung while holding it) appends anyway.
@@ -34,6 +35,24 @@ private:
     HANDLE m_mutex;
     bool m_held = false;
 };
+
+// A log that has reached the bound becomes PATH.1 (the one before it goes)
+// and the entry starts a new file, so a program that runs for months keeps
+// its newest entries in at most twice the bound. Called in the writers' turn;
+// a log another program holds open without delete sharing is left to grow
+// until the next entry tries again.
+HANDLE OpenLogForAppend(const char* path) {
+    HANDLE log = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER size = {};
+    if (log == INVALID_HANDLE_VALUE || !GetFileSizeEx(log, &size) ||
+        static_cast<unsigned long long>(size.QuadPart) < g_nRotateBytes)
+        return log;
+    CloseHandle(log);
+    MoveFileExA(path, (std::string(path) + ".1").c_str(), MOVEFILE_REPLACE_EXISTING);
+    return CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
 }  // namespace
 
@@ -81,8 +100,7 @@ void AppendLogEntry(const char* path, const std::string& prefix, const char* for
             entry += *c;
         }
     LogTurn turn;
-    HANDLE log = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE log = OpenLogForAppend(path);
     if (log == INVALID_HANDLE_VALUE) return;
     DWORD appended = 0;
     WriteFile(log, entry.data(), static_cast<DWORD>(entry.size()), &appended, nullptr);
@@ -119,4 +137,8 @@ void SetLogClockForTest(LogClock clock) {
 
 void ResetLogSwitchForTest() {
     g_nLogSwitch = -1;
+}
+
+void SetLogRotateBytesForTest(unsigned long long bytes) {
+    g_nRotateBytes = bytes ? bytes : kLogRotateBytes;
 }

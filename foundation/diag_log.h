@@ -1,6 +1,7 @@
 #pragma once
 // Diagnostic log for support staff: c:\Nimbex.log, written only while the
 // marker file C:\EnableNimbexDebug existed when the process first logged.
+// At kLogRotateBytes the log becomes c:\Nimbex.log.1 and a new one begins.
 // Callers end their messages with "\n" themselves; no lock is taken (each
 // call opens, writes once, flushes and closes the file).
 #include <windows.h>
@@ -21,7 +22,8 @@ extern "C" void __cdecl TunnelLogCallback(void* context, const char* text);
 // Appends one entry to a log file: prefix, then the printf-formatted message
 // (cut at 1023 characters; a cut message that ended its line still ends it,
 // at 1022), each "\n" written as "\r\n"; one append per entry, so entries of
-// processes that write at the same time all land whole.
+// processes that write at the same time all land whole. A log of
+// kLogRotateBytes or more is first renamed PATH.1 (replacing the older one).
 void AppendLogEntry(const char* path, const std::string& prefix, const char* format, va_list args);
 
 // The debug marker kLogMarkerPath existed when this was first asked; decided
@@ -36,6 +38,10 @@ std::string FormatLogPrefix(const SYSTEMTIME& time);
 using LogClock = void(WINAPI*)(SYSTEMTIME* now);
 void SetLogClockForTest(LogClock clock);
 void ResetLogSwitchForTest();
+// The size at which the log starts anew (0 restores kLogRotateBytes).
+void SetLogRotateBytesForTest(unsigned long long bytes);
 
 constexpr const char* kLogFilePath = "c:\\Nimbex.log";
+// A month of a busy tray program's entries is a few MB; support reads the end.
+constexpr unsigned long long kLogRotateBytes = 8ull * 1024 * 1024;
 constexpr const char* kLogMarkerPath = "C:\\EnableNimbexDebug";

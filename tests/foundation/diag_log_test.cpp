@@ -117,6 +117,30 @@ TEST_F(DiagLogTest, EntriesWrittenAtTheSameTimeAllLandWhole) {
     EXPECT_EQ(missing, 0);
 }
 
+// The log grew without bound for as long as the marker stayed: a tray program
+// that runs for months, clearing the cache every minute, filled the disk's root.
+TEST_F(DiagLogTest, AFullLogStartsAnewAndKeepsTheOneBefore) {
+    const std::string older = std::string(kLogFilePath) + ".1";
+    remove(older.c_str());
+    SetLogRotateBytesForTest(1000);
+    CreateMarker();
+    for (int i = 0; i < 200; ++i) WriteLog("entry %03d of a long month\n", i);   // 46 bytes each
+    const std::string log = LogText(), before = ReadFileBytes(older.c_str());
+    EXPECT_LE(log.size(), 1000u + 46u);
+    EXPECT_GE(before.size(), 1000u);
+    EXPECT_LE(before.size(), 1000u + 46u);
+    EXPECT_NE(log.find(": entry 199 of a long month\r\n"), std::string::npos) << "the newest entry";
+    EXPECT_EQ(log.find(": entry 000"), std::string::npos);
+    // The two files hold the newest entries without a gap.
+    const size_t lastBefore = before.rfind(": entry ");
+    ASSERT_NE(lastBefore, std::string::npos);
+    char next[32];
+    snprintf(next, sizeof(next), ": entry %03d ", std::stoi(before.substr(lastBefore + 8, 3)) + 1);
+    EXPECT_EQ(log.find(": entry "), log.find(next)) << "the new log begins where the one before ends";
+    SetLogRotateBytesForTest(0);
+    remove(older.c_str());
+}
+
 TEST(FormatText, KeepsUpTo512CharactersAndLeavesLongerResultsOut) {
     std::string target = "before";
     FormatText(target, "%s", std::string(512, 'a').c_str());
