@@ -244,8 +244,8 @@ private:
     void AbandonLogin();
     void StartDnsRepair(DnsChangeKind kind);
     void StartDnsSet(DnsChangeKind kind, std::function<DnsChangeOutcome()> change);
-    // A DNS change's body: the first start's backup, then the change.
-    std::function<DnsChangeOutcome()> AfterDnsBackup(std::function<DnsChangeOutcome()> change) const;
+    // What every DNS change's body runs first: the first start's backup.
+    std::function<void()> DnsBackupStep() const;
     void BeginDnsChange();
     void FinishLogin();
     void FinishCheckAll();

@@ -40,7 +40,8 @@ const char* const kStageAnimations[] = {"net.gif", "dns.gif", "dns-cache.gif"};
 const char* const kRankBadges[] = {"rank_free.png", "rank_vip.png", "rank_enterprise.png", "rank_personal.png",
                                    "",              "rank_nat.png", "rank_natmobile.png",  "rank_nat_yun.png"};
 // What each badge's picture says, for screen readers.
-const char* const kRankNames[sizeof(kRankBadges) / sizeof(kRankBadges[0])] = {"免费", "VIP", "企业", "个人", "", "NAT", "NAT移动", "NAT云"};
+const char* const kRankNames[sizeof(kRankBadges) / sizeof(kRankBadges[0])] = {
+    "免费", "VIP", "企业", "个人", "", "NAT", "NAT移动", "NAT云"};
 
 CGifUI* AsGif(CControlUI* control) {
     return control ? static_cast<CGifUI*>(control->GetInterface("GifAnim")) : nullptr;

@@ -22,7 +22,6 @@
 
 namespace {
 
-
 struct WorkerRun {
     std::function<void()> body;
     UiTaskOwnerRef owner;
@@ -297,12 +296,11 @@ void CKRMainDlg::StartDnsChange(HWND, int mode) {
                                                                            : DnsChangeKind::Repair);
 }
 
-std::function<DnsChangeOutcome()> CKRMainDlg::AfterDnsBackup(std::function<DnsChangeOutcome()> change) const {
+std::function<void()> CKRMainDlg::DnsBackupStep() const {
     auto backup = m_workers.backupFirstDns;
     const std::string programKey = g_strRegistryPath;
-    return [backup, programKey, change]() {
+    return [backup, programKey]() {
         if (backup) backup(programKey);
-        return change();
     };
 }
 
@@ -313,9 +311,13 @@ void CKRMainDlg::StartDnsRepair(DnsChangeKind kind) {
     auto outcome = std::make_shared<DnsChangeOutcome>(DnsChangeOutcome::Failed);
     const std::string programKey = g_strRegistryPath;
     auto providerDns = m_workers.providerDns;
-    auto change = AfterDnsBackup([programKey, providerDns]() { return providerDns(programKey); });
+    auto backup = DnsBackupStep();
     m_pDnsRepairThread = StartWorker(
-        m_cTaskOwner.Ref(), [outcome, change]() { *outcome = change(); },
+        m_cTaskOwner.Ref(),
+        [outcome, backup, programKey, providerDns]() {
+            backup();
+            *outcome = providerDns(programKey);
+        },
         [this, kind, outcome]() { FinishDnsChange(kind, *outcome); });
     if (!m_pDnsRepairThread) FinishDnsChange(kind, DnsChangeOutcome::Failed);
 }
@@ -327,9 +329,13 @@ void CKRMainDlg::StartDnsSet(DnsChangeKind kind, std::function<DnsChangeOutcome(
     BeginDnsChange();
     ::SetTimer(m_hWnd, kTimerDnsSetPoll, 50, nullptr);
     auto outcome = std::make_shared<DnsChangeOutcome>(DnsChangeOutcome::Failed);
-    change = AfterDnsBackup(std::move(change));
+    auto backup = DnsBackupStep();
     m_pDnsSetThread = StartWorker(
-        m_cTaskOwner.Ref(), [outcome, change]() { *outcome = change(); },
+        m_cTaskOwner.Ref(),
+        [outcome, backup, change]() {
+            backup();
+            *outcome = change();
+        },
         [this, kind, outcome]() { FinishDnsChange(kind, *outcome); });
     if (!m_pDnsSetThread) FinishDnsChange(kind, DnsChangeOutcome::Failed);
 }
@@ -387,11 +393,11 @@ void CKRMainDlg::StartLayerFix() {
     const std::string programKey = g_strRegistryPath;
     auto fixLayer = m_workers.fixLayer;
     auto readLayers = m_workers.readLayers;
-    auto backup = m_workers.backupFirstDns;
+    auto backup = DnsBackupStep();
     m_pLayersThread = StartWorker(
         m_cTaskOwner.Ref(),
         [result, domain, rows, programKey, fixLayer, readLayers, backup]() {
-            if (backup) backup(programKey);
+            backup();
             result->text = fixLayer(domain, rows, DecideVerdict(rows), programKey).text;
             result->rows = readLayers(domain);
         },

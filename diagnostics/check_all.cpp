@@ -188,9 +188,7 @@ private:
         if (!m_bProviderAsked) {
             m_bProviderAsked = true;
             NsLookup(m_providerAddresses, m_server.c_str(), m_domain.c_str(), true);
-            if (std::find(m_providerAddresses.begin(), m_providerAddresses.end(), m_providerAddress) ==
-                m_providerAddresses.end())
-                m_providerAddresses.push_back(m_providerAddress);
+            AppendAddressOnce(m_providerAddresses, m_providerAddress);
         }
         if (AddressesWithin(answer, m_providerAddresses)) return true;
         if (!m_bAllProvidersAsked) {

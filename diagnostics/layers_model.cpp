@@ -129,9 +129,7 @@ std::vector<std::string> ReferenceAddresses(const std::vector<LayerRow>& rows) {
     std::vector<std::string> reference;
     for (const LayerRow& row : rows) {
         if (row.kind != LayerKind::ProviderServer || row.state != LayerState::Answer) continue;
-        for (const std::string& address : row.addresses)
-            if (std::find(reference.begin(), reference.end(), address) == reference.end())
-                reference.push_back(address);
+        for (const std::string& address : row.addresses) AppendAddressOnce(reference, address);
     }
     return reference;
 }

@@ -9,6 +9,7 @@
 
 #include "ansi_text.h"
 #include "diag_log.h"
+#include "dns_answer.h"
 #include "dns_change.h"
 #include "dns_config.h"
 #include "dns_switch.h"
@@ -18,12 +19,6 @@
 #include "provider_endpoints.h"
 
 namespace {
-
-void AppendUnique(std::vector<std::string>& list, const std::string& address) {
-    for (const std::string& known : list)
-        if (known == address) return;
-    list.push_back(address);
-}
 
 using LayerRead = void (*)(LayerRow&, const std::string&);
 
@@ -96,7 +91,7 @@ void ResolverRead(LayerRow& row, const std::string& domain) {
         for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
             if (entry->ai_family != AF_INET || !entry->ai_addr) continue;
             const sockaddr_in* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-            AppendUnique(row.addresses, inet_ntoa(address->sin_addr));
+            AppendAddressOnce(row.addresses, inet_ntoa(address->sin_addr));
         }
         freeaddrinfo(found);
     }
@@ -128,7 +123,7 @@ void ServerRead(LayerRow& row, const std::string& domain) {
             if (record->wType != DNS_TYPE_A || record->Flags.S.Section != DnsSectionAnswer) continue;
             in_addr address;
             address.s_addr = record->Data.A.IpAddress;
-            AppendUnique(row.addresses, inet_ntoa(address));
+            AppendAddressOnce(row.addresses, inet_ntoa(address));
             if (row.ttl < 0 || (long)record->dwTtl < row.ttl) row.ttl = (long)record->dwTtl;
         }
         row.state = row.addresses.empty() ? LayerState::NoRecord : LayerState::Answer;

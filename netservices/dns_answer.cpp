@@ -17,12 +17,13 @@ std::string Ipv4Text(uint32_t address) {
     return text;
 }
 
+void AppendAddressOnce(std::vector<std::string>& list, const std::string& address) {
+    if (!address.empty() && std::find(list.begin(), list.end(), address) == list.end()) list.push_back(address);
+}
+
 void AppendAnswerAddresses(const DnsAnswer& answer, std::vector<std::string>& list) {
-    for (const DnsAnswerRecord& record : answer) {
-        if (!record.inAnswerSection || record.type != kDnsTypeA) continue;
-        std::string text = Ipv4Text(record.address);
-        if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
-    }
+    for (const DnsAnswerRecord& record : answer)
+        if (record.inAnswerSection && record.type == kDnsTypeA) AppendAddressOnce(list, Ipv4Text(record.address));
 }
 
 std::string FirstAddressOrNameServer(const DnsAnswer& answer) {

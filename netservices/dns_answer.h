@@ -19,6 +19,8 @@ using DnsAnswer = std::vector<DnsAnswerRecord>;
 
 // Dotted-decimal text of an address in network order.
 std::string Ipv4Text(uint32_t address);
+// Appends address unless it is "" or already in the list.
+void AppendAddressOnce(std::vector<std::string>& list, const std::string& address);
 // Appends the answer-section A records not yet in the list.
 void AppendAnswerAddresses(const DnsAnswer& answer, std::vector<std::string>& list);
 // The first A (dotted text) or NS (host name) record in any section; "" when none.

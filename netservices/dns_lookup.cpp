@@ -1,6 +1,5 @@
 #include "dns_lookup.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -15,11 +14,6 @@ DnsQueryFunction g_pfnDnsQuery = &DnsQuery_A;
 DnsFreeFunction g_pfnDnsFree = &DnsFree;
 
 constexpr DWORD kAnswerSection = DnsSectionAnswer;
-
-void AppendUnique(AddressList& list, const std::string& text) {
-    if (text.empty()) return;
-    if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
-}
 
 // Dotted text as it stands, else the first address of the host name, else
 // INADDR_NONE. Starts its own Winsock session for the name lookup.
@@ -180,7 +174,7 @@ int ResolveViaLocalDns(const char* name, AddressList& list, bool clear) {
             for (char** entry = host->h_addr_list; *entry; ++entry) {
                 IP4_ADDRESS address;
                 memcpy(&address, *entry, sizeof(address));
-                AppendUnique(list, Ipv4Text(address));
+                AppendAddressOnce(list, Ipv4Text(address));
             }
         }
     } else {

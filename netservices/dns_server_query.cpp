@@ -5,6 +5,8 @@
 
 #include <ares.h>
 
+#include "dns_answer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -60,31 +62,27 @@ DnsServerStatus StatusOf(int aresStatus) {
     }
 }
 
-void AddOnce(std::vector<std::string>& list, const std::string& address) {
-    if (std::find(list.begin(), list.end(), address) == list.end()) list.push_back(address);
+// The A or AAAA records of a reply: Record is the library's record with a TTL,
+// parse its parser, address the record's address field of family af.
+template <typename Record, typename Address>
+int ReadRecords(int (*parse)(const unsigned char*, int, hostent**, Record*, int*), Address Record::*address, int af,
+                const unsigned char* reply, int length, DnsServerAnswer& answer) {
+    Record records[kMaxAddresses];
+    int count = kMaxAddresses;
+    const int status = parse(reply, length, nullptr, records, &count);
+    char text[INET6_ADDRSTRLEN] = {};
+    for (int i = 0; status == ARES_SUCCESS && i < count; ++i) {
+        ares_inet_ntop(af, &(records[i].*address), text, sizeof(text));
+        AppendAddressOnce(answer.addresses, text);
+        answer.ttl = answer.ttl < 0 ? records[i].ttl : std::min<long>(answer.ttl, records[i].ttl);
+    }
+    return status;
 }
 
 void ReadAddresses(const unsigned char* reply, int length, DnsFamily family, DnsServerAnswer& answer) {
-    char text[INET6_ADDRSTRLEN] = {};
-    int count = kMaxAddresses;
-    int status;
-    if (family == DnsFamily::V4) {
-        ares_addrttl records[kMaxAddresses];
-        status = ares_parse_a_reply(reply, length, nullptr, records, &count);
-        for (int i = 0; status == ARES_SUCCESS && i < count; ++i) {
-            ares_inet_ntop(AF_INET, &records[i].ipaddr, text, sizeof(text));
-            AddOnce(answer.addresses, text);
-            answer.ttl = answer.ttl < 0 ? records[i].ttl : std::min<long>(answer.ttl, records[i].ttl);
-        }
-    } else {
-        ares_addr6ttl records[kMaxAddresses];
-        status = ares_parse_aaaa_reply(reply, length, nullptr, records, &count);
-        for (int i = 0; status == ARES_SUCCESS && i < count; ++i) {
-            ares_inet_ntop(AF_INET6, &records[i].ip6addr, text, sizeof(text));
-            AddOnce(answer.addresses, text);
-            answer.ttl = answer.ttl < 0 ? records[i].ttl : std::min<long>(answer.ttl, records[i].ttl);
-        }
-    }
+    int status = family == DnsFamily::V4
+                     ? ReadRecords(&ares_parse_a_reply, &ares_addrttl::ipaddr, AF_INET, reply, length, answer)
+                     : ReadRecords(&ares_parse_aaaa_reply, &ares_addr6ttl::ip6addr, AF_INET6, reply, length, answer);
     if (status == ARES_SUCCESS && answer.addresses.empty()) status = ARES_ENODATA;
     answer.status = StatusOf(status);
 }

@@ -130,48 +130,40 @@ fetch_sources() {   # Debian source packages, unpacked under $DEPS/src/<name>
     done
 }
 
-curl_version() {
-    basename "$(readlink "$DEPS/src/curl/tree")" | sed 's/^curl-//'
+# A static library from a Debian source tree, built once per version and
+# architecture with the cross toolchain:
+#   build_static PKG ARCH [CMAKE OPTIONS] -> $DEPS/PKG-<version>-ARCH, linked as $DEPS/PKG-ARCH
+build_static() {
+    local pkg=$1 arch=$2 prefix version
+    shift 2
+    version=$(basename "$(readlink "$DEPS/src/$pkg/tree")" | sed "s/^$pkg-//")
+    prefix="$DEPS/$pkg-$version-$arch"
+    [ -f "$prefix/.done" ] && return 0
+    echo "setup: building static $pkg for $arch"
+    rm -rf "$prefix" "$DEPS/build/$pkg-$arch"
+    cmake -S "$DEPS/src/$pkg/tree" -B "$DEPS/build/$pkg-$arch" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$arch.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >/dev/null
+    cmake --build "$DEPS/build/$pkg-$arch" >/dev/null
+    cmake --install "$DEPS/build/$pkg-$arch" >/dev/null
+    rm -rf "$DEPS/build/$pkg-$arch"
+    touch "$prefix/.done"
+    ln -sfn "$prefix" "$DEPS/$pkg-$arch"
 }
 
-build_curl() {   # $1: win32|win64 -> $DEPS/curl-<version>-<arch>
-    local arch=$1 prefix
-    prefix="$DEPS/curl-$(curl_version)-$arch"
-    [ -f "$prefix/.done" ] && return 0
-    echo "setup: building static libcurl for $arch"
-    rm -rf "$prefix" "$DEPS/build/curl-$arch"
-    cmake -S "$DEPS/src/curl/tree" -B "$DEPS/build/curl-$arch" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$arch.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+build_curl() {   # $1: win32|win64; Schannel, HTTP(S) only
+    build_static curl "$1" \
         -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
         -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DHTTP_ONLY=ON \
         -DCURL_ZLIB=OFF -DUSE_LIBIDN2=OFF -DCURL_USE_LIBSSH2=OFF -DUSE_NGHTTP2=OFF \
         -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
-        -DENABLE_UNIX_SOCKETS=OFF >/dev/null
-    cmake --build "$DEPS/build/curl-$arch" >/dev/null
-    cmake --install "$DEPS/build/curl-$arch" >/dev/null
-    rm -rf "$DEPS/build/curl-$arch"
-    touch "$prefix/.done"
-    ln -sfn "$prefix" "$DEPS/curl-$arch"
+        -DENABLE_UNIX_SOCKETS=OFF
 }
 
-build_cares() {   # $1: win32|win64 -> $DEPS/c-ares-<version>-<arch>
-    local arch=$1 prefix version
-    version=$(basename "$(readlink "$DEPS/src/c-ares/tree")" | sed 's/^c-ares-//')
-    prefix="$DEPS/c-ares-$version-$arch"
-    [ -f "$prefix/.done" ] && return 0
-    echo "setup: building static c-ares for $arch"
-    rm -rf "$prefix" "$DEPS/build/c-ares-$arch"
+build_cares() {   # $1: win32|win64
     # 1.18's inet_net_pton.c uses INADDRSZ, which only its non-Windows headers define.
-    cmake -S "$DEPS/src/c-ares/tree" -B "$DEPS/build/c-ares-$arch" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$arch.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS=-DINADDRSZ=4 \
-        -DCARES_STATIC=ON -DCARES_SHARED=OFF -DCARES_BUILD_TOOLS=OFF -DCARES_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$DEPS/build/c-ares-$arch" >/dev/null
-    cmake --install "$DEPS/build/c-ares-$arch" >/dev/null
-    rm -rf "$DEPS/build/c-ares-$arch"
-    touch "$prefix/.done"
-    ln -sfn "$prefix" "$DEPS/c-ares-$arch"
+    build_static c-ares "$1" -DCMAKE_C_FLAGS=-DINADDRSZ=4 \
+        -DCARES_STATIC=ON -DCARES_SHARED=OFF -DCARES_BUILD_TOOLS=OFF -DCARES_BUILD_TESTS=OFF
 }
 
 cmd_setup() {
